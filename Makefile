@@ -1,0 +1,27 @@
+BUILD ?= build
+GENERATOR ?= Ninja
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G $(GENERATOR) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD)
+
+run: build
+	@$(BUILD)/game/gyrovant
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure
+
+bench: build
+	@$(BUILD)/bench/gyrovant_bench
+
+clean:
+	@rm -rf $(BUILD)

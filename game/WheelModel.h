@@ -1,0 +1,69 @@
+#pragma once
+// The wheel's state and rules: no Qt and no clock. Randomness comes from an injected
+// uniform source Random(m) giving 0..m-1.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace gyrovant {
+
+struct GameSettings {
+    std::int32_t Sectors = 12;
+    bool Alpha = false;
+    bool Eliminate = false;
+    std::int32_t Revs = 6;
+    std::int32_t Friction = 80;
+};
+
+// What the window must do after a typed character.
+enum class TKeyAction { None, Close, Spin };
+
+class TWheelModel {
+public:
+    using RandomFn = std::function<std::int32_t(std::int32_t m)>;
+    using IntReader = std::function<std::int32_t(const std::string& key, std::int32_t def)>;
+    using IntWriter = std::function<void(const std::string& key, std::int32_t value)>;
+
+    explicit TWheelModel(RandomFn random);
+
+    GameSettings Settings;
+
+    long double Angle = 0;
+    long double Target = 0;
+    std::int32_t Winner = -1;
+    bool Spinning = false;
+    bool PointerKick = false;
+    std::array<bool, 256> Used{};
+    std::int32_t LastTenths = 0;
+
+    std::string SectorLabel(std::int32_t index) const;
+    // May consume the key (set it to 0).
+    TKeyAction HandleKey(char& key);
+    std::int32_t PickRandomSector();
+    long double TargetAngle(std::int32_t index);
+    void StartSpin(std::int32_t index);
+    std::int64_t SectorAtPointer(long double x) const;
+    void Tick(const std::function<void()>& playClick, const std::function<void()>& repaint);
+    void NewGame();
+    void LoadGameSettings(const IntReader& read);
+    void SaveGameSettings(const IntWriter& write) const;
+
+private:
+    RandomFn Random;
+};
+
+// The program's uniform source: a Mersenne Twister seeded once from the clock, with an
+// unbiased bounded draw.
+class TClockRandom {
+public:
+    TClockRandom();
+    std::int32_t operator()(std::int32_t m);
+
+private:
+    std::mt19937 FEngine;
+};
+
+} // namespace gyrovant

@@ -1,0 +1,92 @@
+#pragma once
+// The base form: a top-level window laid out at designed pixel positions, turning Qt's
+// events into the form handlers that subclasses override.
+
+#include "platform/Canvas.h"
+
+#include <QWidget>
+
+class QEventLoop;
+
+namespace gyrovant {
+
+enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+
+    // Window decoration; applied at once.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle style);
+    void SetBorderIcons(bool systemMenu);
+    void SetStayOnTop(bool stayOnTop);
+
+    // The outer frame in screen pixels.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetWidth(int width);
+    void SetHeight(int height);
+
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    void SetClientSize(int width, int height);
+
+    TWindowState WindowState() const;
+
+    // When set, the form sees every typed character before the focused control does.
+    bool KeyPreview = false;
+
+    // Shows the form and runs a nested event loop until it closes; other windows keep their
+    // timers and paints. Returns ModalResult.
+    int ShowModal();
+    bool IsModal() const { return FModalLoop != nullptr; }
+    int ModalResult = 0;
+
+    // Closes the form (runs FormClose), ending a modal run.
+    void Close();
+
+protected:
+    // Handlers; the defaults do nothing. Subclasses call FormCreate at the end of their
+    // constructor and FormDestroy at the start of their destructor.
+    virtual void FormCreate() {}
+    virtual void FormDestroy() {}
+    virtual void FormShow() {}
+    virtual void FormActivate() {}
+    virtual void FormClose() {}
+    virtual void FormResize() {}
+    // A typed character as an 8-bit key (Enter 13, Escape 27, Backspace 8, Tab 9); setting
+    // it to 0 consumes it.
+    virtual void FormKeyPress(char& key) { (void)key; }
+    virtual void FormPaint(TCanvas& canvas) { (void)canvas; }
+
+    // The character a key event types, or 0 when it types none.
+    static char KeyChar(const QKeyEvent& event);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyFlags();
+    void WatchChildren();
+
+    TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
+    bool FSystemMenu = true;
+    bool FStayOnTop = false;
+    QEventLoop* FModalLoop = nullptr;
+};
+
+} // namespace gyrovant

@@ -1,0 +1,68 @@
+#pragma once
+// Desktop services, each one small function. Every service goes through a hook that tests
+// may replace (Hooks()); an empty hook means the real implementation. Nothing else in the
+// program talks to the sound system, the desktop opener, QScreen or QCursor directly.
+
+#include "platform/Canvas.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gyrovant {
+
+struct TServiceHooks {
+    std::function<void(const std::string& fileName)> PlaySound;
+    std::function<bool(const std::string& target)> OpenDocument;
+    std::function<bool(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workingDir)>
+        StartProgram;
+    std::function<bool(const std::string& dir)> SetCurrentDir;
+    std::function<TSize()> DesktopSize;
+    std::function<TSize()> PrimaryScreenSize;
+    std::function<int()> MonitorCount;
+    std::function<TPoint()> CursorPos;
+    std::function<void()> Beep;
+};
+
+// The replaceable hooks; tests assign and reset them.
+TServiceHooks& Hooks();
+
+// Plays a sound file asynchronously; a new sound cuts off one still playing. A relative
+// name is looked up in the current directory first, then beside the executable. A missing
+// file, library or audio server is silent.
+void PlaySoundAsync(const std::string& fileName);
+
+// Opens a document or address with the desktop's default application.
+bool OpenDocument(const std::string& target);
+// Starts a program with an argument list (never through a shell); false when it cannot start.
+bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& workingDir);
+
+bool SetCurrentDir(const std::string& dir);
+std::string CurrentDir();
+
+// The whole virtual desktop spanning all monitors, and the primary screen, in pixels.
+TSize DesktopSize();
+TSize PrimaryScreenSize();
+int MonitorCount();
+TPoint CursorPos();
+void Beep();
+
+// Whether top-level windows can be placed by the program (false on Wayland).
+bool CanPlaceWindows();
+
+// The running executable: full path, directory ending with '/', file name, arguments
+// after the program's own path.
+std::string ExecutablePath();
+std::string ExecutableDir();
+std::string ExecutableName();
+std::vector<std::string> CommandLineArguments();
+
+// The build's four-part version a.b.c.d.
+struct TVersion {
+    int Major = 0, Minor = 0, Release = 0, Build = 0;
+};
+TVersion ExecutableVersion();
+
+} // namespace gyrovant
