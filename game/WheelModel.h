@@ -52,6 +52,9 @@ public:
     void SaveGameSettings(const IntWriter& write) const;
 
 private:
+    std::int32_t SectorsInPlay() const;
+    bool IsUsed(std::int32_t index) const;
+
     RandomFn Random;
 };
 
