@@ -1,0 +1,305 @@
+#include "controls/EditUpDown.h"
+
+#include "lib/AnsiStringLib.h"
+#include "platform/UpDown.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace gyrovant {
+
+namespace {
+
+constexpr int WheelNotch = 120;
+// 2^63, the first double above the signed 64-bit range.
+constexpr double Int64Limit = 9223372036854775808.0;
+
+// A step from the current value that saturates instead of wrapping past the 32-bit range, so
+// Max = INT32_MAX plus one stays at Max rather than wrapping to Min.
+std::int32_t AddSaturated(std::int32_t value, std::int64_t delta) {
+    const std::int64_t sum = static_cast<std::int64_t>(value) + delta;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// f truncated toward zero; values beyond the 64-bit range (and infinities) saturate, NaN is 0.
+std::int64_t TruncToInt64(double f) {
+    if (std::isnan(f)) return 0;
+    if (f >= Int64Limit) return std::numeric_limits<std::int64_t>::max();
+    if (f < -Int64Limit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(f);
+}
+
+std::int32_t Low32(std::int64_t n) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+}
+
+} // namespace
+
+TEditUpDown::TEditUpDown(QWidget* parent) : TContainer(parent) {
+    FEdit = new QLineEdit(this);
+    FEdit->installEventFilter(this);
+    connect(FEdit, &QLineEdit::textChanged, this, [this] { EditChange(); });
+
+    FSpin = new TUpDown(this);
+    FSpin->SetRange(-1, 1);
+    FSpin->installEventFilter(this);
+    FSpin->OnChanging = [this](int proposedPosition) { return SpinChanging(proposedPosition); };
+
+    // The edit box takes the focus for the control; the arrows take none.
+    setFocusProxy(FEdit);
+    setFocusPolicy(FEdit->focusPolicy());
+    UpdateText();
+}
+
+void TEditUpDown::SetMin(std::int32_t value) {
+    FMin = value;
+    UpdateText();
+}
+
+void TEditUpDown::SetMax(std::int32_t value) {
+    FMax = value;
+    UpdateText();
+}
+
+void TEditUpDown::SetScale(std::int32_t value) {
+    FScale = value;
+    UpdateText();
+}
+
+void TEditUpDown::SetDecimals(std::int32_t value) {
+    FDecimals = value;
+    UpdateText();
+}
+
+void TEditUpDown::SetHex(bool value) {
+    FHex = value;
+    UpdateText();
+}
+
+std::int32_t TEditUpDown::Value() {
+    CommitText();
+    return FValue;
+}
+
+void TEditUpDown::SetValue(std::int32_t value) {
+    FValue = value;
+    UpdateText();
+}
+
+int TEditUpDown::BitLength(std::uint32_t u) {
+    int bits = 0;
+    while (u != 0) {
+        ++bits;
+        u >>= 1;
+    }
+    return bits;
+}
+
+void TEditUpDown::UpdateText() {
+    FUpdating = true;
+    if (FValue < FMin) FValue = FMin;
+    if (FValue > FMax) FValue = FMax;
+    // Wrapping product, computed unsigned so that it is defined.
+    std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(FValue) *
+                                               static_cast<std::uint32_t>(FScale));
+    if (OnCalculate) n = OnCalculate(n);
+    std::string text;
+    if (FHex) {
+        text = UIntToHexPadded(static_cast<std::uint32_t>(n),
+                               (BitLength(static_cast<std::uint32_t>(FMax)) + 3) / 4);
+    } else {
+        // The formatter handles at most 9 places.
+        text = FixedToText(n, std::clamp(FDecimals, 0, 9));
+    }
+    FEdit->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    FTextModified = false;
+    FUpdating = false;
+}
+
+void TEditUpDown::ValueChanged() {
+    UpdateText();
+    if (OnChange) OnChange(this);
+}
+
+// Scale 0 is not a valid setting; reading back then divides by 1 rather than trapping. The
+// one quotient that overflows (minimum divided by -1) wraps.
+std::int64_t TEditUpDown::DivScale64(std::int64_t n) const {
+    if (FScale == 0) return n;
+    if (FScale == -1) return static_cast<std::int64_t>(0u - static_cast<std::uint64_t>(n));
+    return n / FScale;
+}
+
+// The hexadecimal reader's 32 bits are unsigned; the quotient's low 32 bits are the value.
+std::int32_t TEditUpDown::HexDivScale(std::uint32_t n) const {
+    return Low32(DivScale64(static_cast<std::int64_t>(n)));
+}
+
+void TEditUpDown::CommitText() {
+    if (FTextModified) {
+        const QByteArray bytes = FEdit->text().toLatin1();
+        const std::string t(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        int cursor = 1;
+        if (t.empty()) {
+            FValue = FMin;
+        } else if (FHex) {
+            FValue = HexDivScale(ParseHex(t, cursor));
+        } else if (t[0] == '$') {
+            cursor = 2;
+            FValue = HexDivScale(ParseHex(t, cursor));
+        } else if (PosTextFrom(1, "0x", t) == 1) {
+            cursor = 3;
+            FValue = HexDivScale(ParseHex(t, cursor));
+        } else {
+            double f = ParseFloat(t, cursor);
+            // Once f is 0, infinite or NaN more places change nothing.
+            for (int i = 0; i < FDecimals && std::isfinite(f) && f != 0.0; ++i) {
+                f = f * 10.0;
+            }
+            if (!OnCalculate) SetValue(Low32(DivScale64(TruncToInt64(f + 0.5))));
+        }
+        ValueChanged();
+    }
+    FTextModified = false;
+}
+
+void TEditUpDown::EditKeyDown(int& key) {
+    FSelectOnClick = false;
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return;
+    CommitText();
+    FValue = AddSaturated(FValue, key == Qt::Key_Up ? 1 : -1);
+    ValueChanged();
+    FEdit->selectAll();
+    key = 0;
+}
+
+void TEditUpDown::EditChange() {
+    if (!FUpdating) FTextModified = true;
+}
+
+void TEditUpDown::EditEnter() {
+    FSelectOnClick = true;
+}
+
+void TEditUpDown::EditClick() {
+    if (FSelectOnClick) FEdit->selectAll();
+    FSelectOnClick = false;
+}
+
+bool TEditUpDown::SpinChanging(int proposedPosition) {
+    FValue = AddSaturated(Value(), proposedPosition);
+    ValueChanged();
+    FEdit->setFocus(Qt::OtherFocusReason);
+    // Refused: the arrows stay at position 0, so neither ever reaches a limit of its own.
+    return false;
+}
+
+void TEditUpDown::WheelUp() {
+    SetValue(AddSaturated(Value(), 1));
+}
+
+void TEditUpDown::WheelDown() {
+    SetValue(AddSaturated(Value(), -1));
+}
+
+void TEditUpDown::HandleWheel(QWheelEvent* event) {
+    FWheelDelta += event->angleDelta().y();
+    while (FWheelDelta >= WheelNotch) {
+        FWheelDelta -= WheelNotch;
+        WheelUp();
+    }
+    while (FWheelDelta <= -WheelNotch) {
+        FWheelDelta += WheelNotch;
+        WheelDown();
+    }
+    event->accept();
+}
+
+void TEditUpDown::wheelEvent(QWheelEvent* event) {
+    HandleWheel(event);
+}
+
+bool TEditUpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FSpin) {
+        if (event->type() == QEvent::Wheel) {
+            HandleWheel(static_cast<QWheelEvent*>(event));
+            return true;
+        }
+        return false;
+    }
+    if (watched != FEdit) return false;
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        int key = keyEvent->key();
+        EditKeyDown(key);
+        if (key == 0) {
+            keyEvent->accept();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::FocusIn:
+        // Coming back from the edit box's own context menu is not a new entry.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) EditEnter();
+        return false;
+    case QEvent::FocusOut: {
+        // Only a move to another control commits, not a pop-up or another window taking over.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) CommitText();
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouseEvent = static_cast<QMouseEvent*>(event);
+        // A click is a left press and release inside the edit box.
+        if (mouseEvent->button() == Qt::LeftButton &&
+            FEdit->rect().contains(mouseEvent->position().toPoint())) {
+            EditClick();
+        }
+        return false;
+    }
+    case QEvent::Wheel:
+        HandleWheel(static_cast<QWheelEvent*>(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TEditUpDown::SetBounds(int left, int top, int width, int height) {
+    setGeometry(left, top, width, height);
+    LayoutChildren();
+}
+
+void TEditUpDown::resizeEvent(QResizeEvent* event) {
+    TContainer::resizeEvent(event);
+    LayoutChildren();
+}
+
+void TEditUpDown::LayoutChildren() {
+    if (FSpin == nullptr) return;
+    const int w = width();
+    const int h = height();
+    const int spinWidth = FSpin->sizeHint().width();
+    FSpin->setGeometry(w - spinWidth, 0, spinWidth, h);
+    if (FEdit == nullptr) return;
+    const int editHeight = FEdit->sizeHint().height();
+    FEdit->setGeometry(0, (h - editHeight) / 2, std::max(0, w - spinWidth - 1), editHeight);
+}
+
+QSize TEditUpDown::sizeHint() const {
+    const QSize edit = FEdit->sizeHint();
+    const QSize spin = FSpin->sizeHint();
+    return {edit.width() + 1 + spin.width(), std::max(edit.height(), spin.height())};
+}
+
+} // namespace gyrovant
