@@ -1,0 +1,138 @@
+#include "game/WheelRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace gyrovant {
+
+const std::array<TColor, 8> SectorColours = {
+    RGBColor(0xFF, 0x00, 0x00), // red
+    RGBColor(0xFF, 0x80, 0x00), // orange
+    RGBColor(0xFF, 0xFF, 0x00), // yellow
+    RGBColor(0x00, 0x80, 0x00), // green
+    RGBColor(0x00, 0xC0, 0xC0), // light teal
+    RGBColor(0x00, 0x00, 0xFF), // blue
+    RGBColor(0x80, 0x00, 0x80), // purple
+    RGBColor(0xC0, 0xC0, 0xC0), // silver
+};
+
+namespace {
+
+// Where the boundary at wheel angle a (degrees, clockwise from 12 o'clock) meets the rim.
+// Only the fraction of a turn counts, so the running angle may grow without bound; the
+// arithmetic stays in extended precision and rounds ties to even (the default mode).
+TPoint RimPoint(long double a, int cx, int cy, int r) {
+    const long double turns = a / 360.0L;
+    const long double h = (turns - std::trunc(turns)) * 2.0L * std::numbers::pi_v<long double>;
+    return {cx + static_cast<int>(std::nearbyint(r * std::sin(h))),
+            cy - static_cast<int>(std::nearbyint(r * std::cos(h)))};
+}
+
+TColor SectorColour(int j) {
+    return SectorColours[static_cast<std::size_t>(j % 8)];
+}
+
+// Sectors past the end of Used (only from a damaged settings file) count as not used.
+bool IsUsedSector(const TWheelModel& model, int j) {
+    return j >= 0 && static_cast<std::size_t>(j) < model.Used.size() &&
+           model.Used[static_cast<std::size_t>(j)];
+}
+
+} // namespace
+
+void TextWithShadow(TCanvas& canvas, int x, int y, const std::string& text, TColor colour) {
+    const int b = std::max(canvas.Font.Size / 32, 1);
+    canvas.Font.Color = clBlack;
+    canvas.TextOut(x + b, y - b, text);
+    canvas.TextOut(x - b, y + b, text);
+    canvas.Font.Color = colour;
+    canvas.TextOut(x, y, text);
+}
+
+void CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor colour) {
+    const TSize extent = canvas.TextExtent(text);
+    TextWithShadow(canvas, x - extent.cx / 2, y - extent.cy / 2, text, colour);
+}
+
+void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH) {
+    canvas.Brush.Color = clBlack;
+    canvas.FillRect({0, 0, CW, CH});
+
+    const int r = std::min(CW, CH) * 9 / 10 / 2;
+    const int cx = CW / 2;
+    const int cy = CH / 2;
+    canvas.Font.Name = "Arial";
+    canvas.Font.Bold = true;
+    canvas.Font.Italic = false;
+    canvas.Font.Underline = false;
+    canvas.Font.Size = r / 6;
+
+    const int n = std::min(model.Settings.Sectors, MaxDrawnSectors);
+    if (n > 0) {
+        const long double step = 360.0L / n;
+        // One running angle through both passes: the second pass is a full turn on, which
+        // gives the same rim points.
+        long double a = model.Angle;
+        for (int j = 0; j < n; ++j) {
+            const TPoint p1 = RimPoint(a, cx, cy, r);
+            a += step;
+            const TPoint p2 = RimPoint(a, cx, cy, r);
+            canvas.Pen.Color = clWhite;
+            canvas.Brush.Color = SectorColour(j);
+            canvas.Pen.Width = std::max(r / 30, 1);
+            // The canvas runs counter-clockwise, so the clockwise wedge P1..P2 is given as P2, P1.
+            canvas.Pie(cx - r, cy - r, cx + r, cy + r, p2.x, p2.y, p1.x, p1.y);
+        }
+        const bool eliminate = model.Settings.Eliminate;
+        const int d = r / 64;
+        for (int j = 0; j < n; ++j) {
+            const TPoint p1 = RimPoint(a, cx, cy, r);
+            a += step;
+            const TPoint p2 = RimPoint(a, cx, cy, r);
+            canvas.Pen.Color = clWhite;
+            canvas.Brush.Color = SectorColour(j);
+            // A won sector shows its label in its own colour: only the shadow stands out.
+            const TColor labelColour =
+                eliminate && IsUsedSector(model, j) ? SectorColour(j) : clWhite;
+            CentredText(canvas, (cx + 2 * p1.x + 2 * p2.x) / 5, (cy + 2 * p1.y + 2 * p2.y) / 5,
+                        model.SectorLabel(j), labelColour);
+            canvas.Pen.Width = 0;
+            canvas.Brush.Color = clBlack;
+            canvas.Ellipse(p1.x - d, p1.y - d, p1.x + d, p1.y + d);
+        }
+    }
+
+    // The pointer touches the rim at screen angle 45; the brush is still black.
+    const int g = r * 100 / 140;
+    const int px = cx + g;
+    const int py = cy - g;
+    const int s = r / 8;
+    const int k = s / 4;
+    canvas.Pen.Color = clRed;
+    canvas.Pen.Width = r / 32;
+    if (model.PointerKick) {
+        canvas.Polygon({{px + k, py + k}, {px + s + k, py - k}, {px - k, py - s + k}});
+    } else {
+        canvas.Polygon({{px, py}, {px + s, py}, {px, py - s}});
+    }
+    model.PointerKick = false;
+
+    const int h = r / 32;
+    canvas.Pen.Width = 0;
+    canvas.Brush.Color = clBlack;
+    canvas.Ellipse(cx - h, cy - h, cx + h, cy + h);
+
+    if (!model.Spinning && model.Winner >= 0) {
+        const std::string text = " " + model.SectorLabel(model.Winner) + " ";
+        const TSize extent = canvas.TextExtent(text);
+        const int w = extent.cx;
+        const int t = extent.cy;
+        canvas.Pen.Color = clWhite;
+        canvas.Brush.Color = SectorColour(model.Winner);
+        canvas.RoundRect(CW - w, 0, CW, t, w / 6, t / 6);
+        TextWithShadow(canvas, CW - w, 0, text, clWhite);
+    }
+}
+
+} // namespace gyrovant

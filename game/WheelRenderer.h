@@ -1,0 +1,30 @@
+#pragma once
+// Draws the main window's whole picture from the wheel's state: wedges, labels, pegs, the
+// pointer, the hub and the winner's badge. Drawing goes onto the canvas it is given; sizing
+// the off-screen picture, choosing anti-aliasing and copying to the window are the caller's.
+
+#include "game/WheelModel.h"
+#include "platform/Canvas.h"
+
+#include <array>
+#include <string>
+
+namespace gyrovant {
+
+// Sector j is filled with entry j mod 8.
+extern const std::array<TColor, 8> SectorColours;
+
+// The most sectors drawn. Only a damaged settings file can ask for more (the New Game dialog
+// corrects it before play); such a count is drawn as this many so the first picture stays cheap.
+constexpr int MaxDrawnSectors = 1024;
+
+// The text in colour over two black copies shifted diagonally by max(font size div 32, 1).
+void TextWithShadow(TCanvas& canvas, int x, int y, const std::string& text, TColor colour);
+// TextWithShadow with the text's cell centred on (x, y).
+void CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor colour);
+
+// Draws the picture for a client area of CW x CH pixels and clears model.PointerKick, so a
+// deflected pointer shows in exactly one picture.
+void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH);
+
+} // namespace gyrovant
