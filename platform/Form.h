@@ -89,4 +89,8 @@ private:
     QEventLoop* FModalLoop = nullptr;
 };
 
+// Maps the designed font names to the nearest installed faces; call once after the
+// application object exists.
+void InstallFontSubstitutions();
+
 } // namespace gyrovant

@@ -32,9 +32,15 @@ TServiceHooks& Hooks();
 // name is looked up in the current directory first, then beside the executable. A missing
 // file, library or audio server is silent.
 void PlaySoundAsync(const std::string& fileName);
+// The absolute path PlaySoundAsync plays for a name, or "" when there is no such file.
+std::string ResolveSoundFile(const std::string& fileName);
 
 // Opens a document or address with the desktop's default application.
 bool OpenDocument(const std::string& target);
+// The address OpenDocument hands to the desktop: "mailto:" for a "MailTo:" target (any
+// case), a file address for an existing file or folder, else the target read as a web
+// address; "" when it makes none.
+std::string DocumentUrl(const std::string& target);
 // Starts a program with an argument list (never through a shell); false when it cannot start.
 bool StartProgram(const std::string& program, const std::vector<std::string>& args,
                   const std::string& workingDir);
@@ -53,7 +59,8 @@ void Beep();
 bool CanPlaceWindows();
 
 // The running executable: full path, directory ending with '/', file name, arguments
-// after the program's own path.
+// after the program's own path. The arguments are known only once the application object
+// exists; before that the list is empty.
 std::string ExecutablePath();
 std::string ExecutableDir();
 std::string ExecutableName();

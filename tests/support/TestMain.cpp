@@ -1,4 +1,6 @@
 // Test entry point: a QApplication on the offscreen platform unless a display is chosen.
+#include "platform/Form.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,6 @@ int main(int argc, char** argv) {
     }
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    gyrovant::InstallFontSubstitutions();
     return RUN_ALL_TESTS();
 }

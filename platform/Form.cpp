@@ -1,0 +1,225 @@
+#include "platform/Form.h"
+
+#include "platform/QtCanvas.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFont>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace gyrovant {
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    ApplyFlags();
+}
+
+TForm::~TForm() {
+    if (FModalLoop != nullptr) FModalLoop->exit();
+}
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+    FBorderStyle = style;
+    ApplyFlags();
+}
+
+void TForm::SetBorderIcons(bool systemMenu) {
+    FSystemMenu = systemMenu;
+    ApplyFlags();
+}
+
+void TForm::SetStayOnTop(bool stayOnTop) {
+    FStayOnTop = stayOnTop;
+    ApplyFlags();
+}
+
+static bool IsFixedSize(TBorderStyle style) {
+    return style != TBorderStyle::bsSizeable && style != TBorderStyle::bsSizeToolWin;
+}
+
+void TForm::ApplyFlags() {
+    Qt::WindowFlags flags;
+    switch (FBorderStyle) {
+    case TBorderStyle::bsNone:
+        flags = Qt::Window | Qt::FramelessWindowHint;
+        break;
+    case TBorderStyle::bsSingle:
+    case TBorderStyle::bsDialog:
+        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case TBorderStyle::bsSizeable:
+        flags = Qt::Window;
+        break;
+    case TBorderStyle::bsToolWindow:
+    case TBorderStyle::bsSizeToolWin:
+        flags = Qt::Tool;
+        break;
+    }
+    if (FBorderStyle != TBorderStyle::bsNone) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (FSystemMenu) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (FBorderStyle == TBorderStyle::bsSizeable)
+                flags |= Qt::WindowMinMaxButtonsHint;
+        }
+    }
+    if (FStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    const bool visible = isVisible();
+    setWindowFlags(flags);
+    if (IsFixedSize(FBorderStyle)) {
+        setFixedSize(size());
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (visible) show();
+}
+
+int TForm::Left() const { return frameGeometry().x(); }
+int TForm::Top() const { return frameGeometry().y(); }
+int TForm::Width() const { return frameGeometry().width(); }
+int TForm::Height() const { return frameGeometry().height(); }
+
+void TForm::SetLeft(int left) { move(left, Top()); }
+void TForm::SetTop(int top) { move(Left(), top); }
+
+void TForm::SetWidth(int width) {
+    SetClientSize(width - (Width() - ClientWidth()), ClientHeight());
+}
+
+void TForm::SetHeight(int height) {
+    SetClientSize(ClientWidth(), height - (Height() - ClientHeight()));
+}
+
+void TForm::SetClientSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (IsFixedSize(FBorderStyle)) {
+        setFixedSize(width, height);
+    } else {
+        resize(width, height);
+    }
+}
+
+TWindowState TForm::WindowState() const {
+    if (isMinimized()) return TWindowState::wsMinimized;
+    if (isMaximized() || isFullScreen()) return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+}
+
+int TForm::ShowModal() {
+    ModalResult = 0;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    FModalLoop = &loop;
+    QPointer<TForm> alive(this);
+    loop.exec(QEventLoop::DialogExec);
+    if (!alive) return 0;
+    FModalLoop = nullptr;
+    if (isVisible()) hide();
+    setWindowModality(Qt::NonModal);
+    return ModalResult;
+}
+
+void TForm::Close() { close(); }
+
+char TForm::KeyChar(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (text.size() != 1 || text.at(0).unicode() > 0xFF) return 0;
+    return static_cast<char>(text.at(0).unicode());
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    WatchChildren();
+    FormShow();
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+    if (FModalLoop != nullptr) FModalLoop->exit();
+}
+
+void TForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+    // With key preview the event filter has already seen every key of this window.
+    if (KeyPreview) {
+        event->ignore();
+        return;
+    }
+    char key = KeyChar(*event);
+    if (key == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    FormKeyPress(key);
+    event->accept();
+}
+
+void TForm::paintEvent(QPaintEvent* event) {
+    (void)event;
+    TQtCanvas canvas(*this);
+    FormPaint(canvas);
+}
+
+void TForm::WatchChildren() {
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        auto* added = static_cast<QChildEvent*>(event)->child();
+        if (added->isWidgetType()) added->installEventFilter(this);
+        return false;
+    }
+    if (!KeyPreview || event->type() != QEvent::KeyPress) return false;
+    // Only the first receiver previews the key, not the parents it propagates to.
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || target->window() != this) target = this;
+    if (watched != target) return false;
+    char key = KeyChar(*static_cast<QKeyEvent*>(event));
+    if (key == 0) return false;
+    FormKeyPress(key);
+    return key == 0 || watched == this;
+}
+
+void InstallFontSubstitutions() {
+    // fontconfig maps "MS Sans Serif" to a wider face that clips designed labels.
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    QFont::insertSubstitution("Arial", "Liberation Sans");
+    QFont::insertSubstitution("Times New Roman", "Liberation Serif");
+}
+
+} // namespace gyrovant

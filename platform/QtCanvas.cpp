@@ -1,0 +1,431 @@
+#include "platform/QtCanvas.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numbers>
+
+namespace gyrovant {
+
+namespace {
+
+// Aliased Qt rendering samples pixel centres, so a pixel coordinate maps to its centre.
+QPointF Centre(int x, int y) {
+    return {x + 0.5, y + 0.5};
+}
+
+// The edge of a shape given by corners: through the pixels x1 .. x2 - 1 and y1 .. y2 - 1.
+QRectF EdgeRect(int x1, int y1, int x2, int y2) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    return {x1 + 0.5, y1 + 0.5, std::max(x2 - x1 - 1, 0) * 1.0, std::max(y2 - y1 - 1, 0) * 1.0};
+}
+
+// Qt caches glyphs up to this size and draws larger ones as outlines, which is slow when
+// smoothed; larger text goes through a cache of our own.
+constexpr int MaxGlyphCachePixels = 64;
+
+// Beyond this a line is left to Qt rather than walked pixel by pixel.
+constexpr int MaxExactLine = 1 << 15;
+
+// The arc angle of the ellipse point on the ray from the centre in direction (dx, dy), in
+// QPainterPath's terms: degrees, counter-clockwise, measured on the unit circle before the
+// ellipse's scaling.
+double ArcAngle(double dx, double dy, double a, double b) {
+    if (a > 0 && b > 0) {
+        dx /= a;
+        dy /= b;
+    }
+    return std::atan2(-dy, dx) * 180 / std::numbers::pi;
+}
+
+// dst + (src - dst) * a / 256, two channels at a time; the same for RGB32 and premultiplied
+// ARGB32 since src is opaque.
+inline QRgb Blend(QRgb dst, QRgb src, unsigned a) {
+    const unsigned rb = ((dst & 0xFF00FFu) * (256 - a) + (src & 0xFF00FFu) * a) >> 8;
+    const unsigned ag = ((dst >> 8) & 0xFF00FFu) * (256 - a) + ((src >> 8) & 0xFF00FFu) * a;
+    return (rb & 0xFF00FFu) | (ag & 0xFF00FF00u);
+}
+
+template <bool Steep>
+void SmoothRun(QImage& image, long first, long last, long step, std::int64_t v, std::int64_t dv,
+               QRgb color) {
+    const long width = image.width(), height = image.height();
+    const long majorSize = Steep ? height : width, minorSize = Steep ? width : height;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    auto plot = [&](long u, long m, unsigned a) {
+        if (m < 0 || m >= minorSize) return;
+        const long x = Steep ? m : u, y = Steep ? u : m;
+        auto* pixel = reinterpret_cast<QRgb*>(bits + y * stride) + x;
+        *pixel = Blend(*pixel, color, a);
+    };
+    // Only the steps inside the image.
+    const long begin = step > 0 ? std::max(first, 0L) : std::min(first, majorSize - 1);
+    const long end = step > 0 ? std::min(last, majorSize) : std::max(last, -1L);
+    if ((end - begin) * step <= 0) return;
+    v += dv * std::abs(begin - first);
+    for (long u = begin; u != end; u += step, v += dv) {
+        const auto row = static_cast<long>(v >> 16);
+        const auto a = static_cast<unsigned>((v >> 8) & 0xFF);
+        plot(u, row, 256 - a);
+        if (a != 0) plot(u, row + 1, a);
+    }
+}
+
+// Wu's line: along the major axis, each step shares the colour between the two pixels
+// nearest the line by distance. The end point is left to the next segment, so a traced
+// outline blends each corner once.
+void SmoothLine(QImage& image, QPointF from, QPointF to, QRgb color) {
+    // Pixel i has its centre at i + 0.5.
+    double u0 = from.x() - 0.5, v0 = from.y() - 0.5, u1 = to.x() - 0.5, v1 = to.y() - 0.5;
+    const bool steep = std::abs(v1 - v0) > std::abs(u1 - u0);
+    if (steep) {
+        std::swap(u0, v0);
+        std::swap(u1, v1);
+    }
+    const long first = std::lround(u0);
+    const long last = std::lround(u1);
+    if (first == last) return;
+    const long step = last > first ? 1 : -1;
+    const double slope = (v1 - v0) / (u1 - u0);
+    // The minor coordinate in 16.16 fixed point.
+    const auto v = static_cast<std::int64_t>(
+        std::llround((v0 + slope * (static_cast<double>(first) - u0)) * 65536));
+    const auto dv =
+        static_cast<std::int64_t>(std::llround(slope * static_cast<double>(step) * 65536));
+    if (steep) {
+        SmoothRun<true>(image, first, last, step, v, dv, color);
+    } else {
+        SmoothRun<false>(image, first, last, step, v, dv, color);
+    }
+}
+
+} // namespace
+
+TQtCanvas::TQtCanvas(QPaintDevice& device)
+    : FOwnPainter(std::make_unique<QPainter>(&device)), FPainter(FOwnPainter.get()) {}
+
+TQtCanvas::TQtCanvas(QPainter& painter) : FPainter(&painter) {}
+
+TQtCanvas::~TQtCanvas() = default;
+
+QFont TQtCanvas::ToQFont(const TFont& font) {
+    QFont result(QString::fromLatin1(font.Name.data(), static_cast<qsizetype>(font.Name.size())));
+    result.setPixelSize(std::max(1, static_cast<int>(std::lround(font.Size * 96.0 / 72.0))));
+    result.setBold(font.Bold);
+    result.setItalic(font.Italic);
+    result.setUnderline(font.Underline);
+    return result;
+}
+
+QPen TQtCanvas::ShapePen() const {
+    // Width 0 is Qt's cosmetic one-pixel pen, which keeps thin outlines connected.
+    QPen pen(ToQColor(Pen.Color), Pen.Width > 1 ? Pen.Width : 0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void TQtCanvas::FillRect(const TRect& r) {
+    if (!FPainter->isActive()) return;
+    FPainter->fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
+                       ToQColor(Brush.Color));
+}
+
+void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    if (!FPainter->isActive()) return;
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    FPainter->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(Brush.Color));
+
+    // The outline as four bands, a reaching outward from the edge and b inward.
+    const int w = std::clamp(Pen.Width, 1, 1 << 16);
+    const int a = (w - 1) / 2;
+    const int b = w - 1 - a;
+    const int left = x1 - a, top = y1 - a, right = x2 + a, bottom = y2 + a;
+    const int innerLeft = x1 + b + 1, innerTop = y1 + b + 1;
+    const int innerRight = x2 - 1 - b, innerBottom = y2 - 1 - b;
+    if (right <= left || bottom <= top) return;
+    const QColor color = ToQColor(Pen.Color);
+    auto band = [&](int l, int t, int r, int bt) {
+        if (r > l && bt > t) FPainter->fillRect(QRect(l, t, r - l, bt - t), color);
+    };
+    if (innerRight <= innerLeft || innerBottom <= innerTop) {
+        band(left, top, right, bottom);
+        return;
+    }
+    band(left, top, right, innerTop);
+    band(left, innerBottom, right, bottom);
+    band(left, innerTop, innerLeft, innerBottom);
+    band(innerRight, innerTop, right, innerBottom);
+}
+
+void TQtCanvas::DrawRoundPath(const QPainterPath& path) {
+    if (!FPainter->isActive()) return;
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+    const QPen pen = ShapePen();
+    if (!Antialiased) {
+        FPainter->setPen(pen);
+        FPainter->setBrush(ToQColor(Brush.Color));
+        FPainter->drawPath(path);
+        return;
+    }
+    // Smoothing a filled shape, and above all a thick outline, costs many times more than
+    // drawing it aliased. Only the edges show the steps: draw the shape and its outline
+    // aliased, then trace the outline's edges with a smoothed one-pixel line.
+    QPainterPath edges = path;
+    FPainter->fillPath(path, ToQColor(Brush.Color));
+    if (pen.width() > 1) {
+        QPainterPathStroker stroker(pen);
+        edges = stroker.createStroke(path);
+        FPainter->fillPath(edges, pen.color());
+    }
+    SmoothEdges(edges, pen.color());
+}
+
+void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
+    QPaintDevice* device = FPainter->device();
+    QImage* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool direct = image != nullptr &&
+                        (image->format() == QImage::Format_RGB32 ||
+                         image->format() == QImage::Format_ARGB32_Premultiplied) &&
+                        FPainter->deviceTransform().isIdentity() && !FPainter->hasClipping() &&
+                        FPainter->opacity() == 1.0 &&
+                        FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!direct) {
+        FPainter->setRenderHint(QPainter::Antialiasing, true);
+        FPainter->setPen(QPen(color, 0));
+        FPainter->setBrush(Qt::NoBrush);
+        FPainter->drawPath(edges);
+        FPainter->setRenderHint(QPainter::Antialiasing, false);
+        return;
+    }
+    // Qt's smoothed one-pixel lines cost about 30 ns a pixel, which a large wheel's outlines
+    // turn into milliseconds; blending straight into the image is several times cheaper.
+    const QRgb rgb = color.rgb() | 0xFF000000u;
+    for (const QPolygonF& polygon : edges.toSubpathPolygons()) {
+        for (qsizetype i = 1; i < polygon.size(); ++i) {
+            SmoothLine(*image, polygon[i - 1], polygon[i], rgb);
+        }
+    }
+}
+
+void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    QPainterPath path;
+    path.addEllipse(EdgeRect(x1, y1, x2, y2));
+    DrawRoundPath(path);
+}
+
+void TQtCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    const QRectF rect = EdgeRect(x1, y1, x2, y2);
+    // The rays are taken in the same corner coordinates as the bounding rectangle.
+    const double cx = (x1 + x2) / 2.0;
+    const double cy = (y1 + y2) / 2.0;
+    const double a = rect.width() / 2;
+    const double b = rect.height() / 2;
+    const double start = ArcAngle(x3 - cx, y3 - cy, a, b);
+    double sweep = std::fmod(ArcAngle(x4 - cx, y4 - cy, a, b) - start, 360.0);
+    if (sweep <= 0) sweep += 360; // the same ray twice: the whole ellipse
+    QPainterPath path;
+    path.moveTo(rect.center());
+    path.arcTo(rect, start, sweep);
+    path.closeSubpath();
+    DrawRoundPath(path);
+}
+
+void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
+    if (!FPainter->isActive() || points.empty()) return;
+    QPolygonF polygon;
+    polygon.reserve(static_cast<qsizetype>(points.size()));
+    for (const TPoint& p : points) {
+        polygon << Centre(p.x, p.y);
+    }
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+    FPainter->setBrush(ToQColor(Brush.Color));
+    if (Pen.Width > 1) {
+        FPainter->setPen(ShapePen());
+        FPainter->drawPolygon(polygon, Qt::OddEvenFill);
+        return;
+    }
+    // Thin edges are drawn like lines, each covering its start, so every vertex is covered.
+    FPainter->setPen(Qt::NoPen);
+    FPainter->drawPolygon(polygon, Qt::OddEvenFill);
+    const QColor color = ToQColor(Pen.Color);
+    for (size_t i = 0; i < points.size(); ++i) {
+        ThinLine(points[i], points[(i + 1) % points.size()], color);
+    }
+    if (points.size() == 1) {
+        FPainter->fillRect(QRect(points[0].x, points[0].y, 1, 1), color);
+    }
+}
+
+void TQtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
+    if (w <= 0 || h <= 0) {
+        Rectangle(x1, y1, x2, y2);
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(EdgeRect(x1, y1, x2, y2), w / 2.0, h / 2.0);
+    DrawRoundPath(path);
+}
+
+void TQtCanvas::LineTo(int x, int y) {
+    const TPoint from = PenPos;
+    PenPos = {x, y};
+    if (!FPainter->isActive()) return;
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+    if (Pen.Width > 1) {
+        if (from == PenPos) return;
+        FPainter->setPen(ShapePen());
+        FPainter->drawLine(Centre(from.x, from.y), Centre(x, y));
+        return;
+    }
+    ThinLine(from, PenPos, ToQColor(Pen.Color));
+}
+
+void TQtCanvas::ThinLine(TPoint from, TPoint to, const QColor& color) {
+    int dx = std::abs(to.x - from.x);
+    int dy = std::abs(to.y - from.y);
+    if (dx == 0 && dy == 0) return;
+    if (dx > MaxExactLine || dy > MaxExactLine) {
+        FPainter->setPen(QPen(color, 0));
+        FPainter->drawLine(Centre(from.x, from.y), Centre(to.x, to.y));
+        return;
+    }
+    if (dy == 0 || dx == 0) {
+        // The run from the start up to, not including, the end.
+        const int left = dy == 0 && to.x < from.x ? to.x + 1 : from.x;
+        const int top = dx == 0 && to.y < from.y ? to.y + 1 : from.y;
+        FPainter->fillRect(QRect(left, top, std::max(dx, 1), std::max(dy, 1)), color);
+        return;
+    }
+    // Bresenham, stopping one pixel short of the end.
+    QPolygon pixels;
+    pixels.reserve(std::max(dx, dy));
+    const int sx = to.x > from.x ? 1 : -1;
+    const int sy = to.y > from.y ? 1 : -1;
+    dy = -dy;
+    int err = dx + dy;
+    int px = from.x, py = from.y;
+    while (px != to.x || py != to.y) {
+        pixels << QPoint(px, py);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            px += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            py += sy;
+        }
+    }
+    FPainter->setPen(QPen(color, 0));
+    FPainter->drawPoints(pixels);
+}
+
+void TQtCanvas::UseFont() {
+    if (!FFontUsed || *FFontUsed != Font || FFontAntialiased != Antialiased) {
+        FQFont = ToQFont(Font);
+        FQFont.setStyleStrategy(Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
+        FMetrics.emplace(FQFont, FPainter->isActive() ? FPainter->device() : nullptr);
+        FFontUsed = Font;
+        FFontAntialiased = Antialiased;
+    }
+}
+
+void TQtCanvas::TextOut(int x, int y, const std::string& text) {
+    if (!FPainter->isActive()) return;
+    UseFont();
+    const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const QColor color = ToQColor(Font.Color);
+    if (FQFont.pixelSize() <= MaxGlyphCachePixels) {
+        FPainter->setFont(FQFont);
+        FPainter->setRenderHint(QPainter::TextAntialiasing, Antialiased);
+        FPainter->setPen(color);
+        FPainter->drawText(QPoint(x, y + FMetrics->ascent()), s);
+        return;
+    }
+    const TTextImage& image = LargeText(s, color);
+    if (!image.Image.isNull()) {
+        FPainter->drawImage(x + image.Offset.x(), y + image.Offset.y(), image.Image);
+    }
+}
+
+const TQtCanvas::TTextImage& TQtCanvas::LargeText(const QString& text, const QColor& color) {
+    // Kept for the whole run: the wheel draws the same few labels in the same few colours
+    // in every frame. Bounded, for text that keeps changing.
+    static QHash<QString, TTextImage> cache;
+    static qsizetype cacheBytes = 0;
+    constexpr qsizetype MaxCacheBytes = 32 << 20;
+
+    const QString key = FQFont.key() + QChar(Antialiased ? u'1' : u'0') +
+                        QString::number(color.rgb(), 16) + QChar(u'|') + text;
+    if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
+
+    // Room for glyphs that reach outside their cell (italics, overhangs).
+    const int pad = FQFont.pixelSize() / 2 + 2;
+    QImage canvas(FMetrics->horizontalAdvance(text) + 2 * pad,
+                  FMetrics->ascent() + FMetrics->descent() + 2 * pad,
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(FQFont);
+        painter.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+        painter.setPen(color);
+        painter.drawText(QPoint(pad, pad + FMetrics->ascent()), text);
+    }
+    // Only the inked part is kept, so drawing blends no more than the glyphs.
+    QRect inked;
+    for (int row = 0; row < canvas.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(row));
+        for (int col = 0; col < canvas.width(); ++col) {
+            if (qAlpha(line[col]) != 0) {
+                inked |= QRect(col, row, 1, 1);
+            }
+        }
+    }
+    TTextImage entry;
+    if (!inked.isEmpty()) {
+        entry.Image = canvas.copy(inked);
+        entry.Offset = inked.topLeft() - QPoint(pad, pad);
+    }
+    if (cacheBytes + entry.Image.sizeInBytes() > MaxCacheBytes) {
+        cache.clear();
+        cacheBytes = 0;
+    }
+    cacheBytes += entry.Image.sizeInBytes();
+    return *cache.insert(key, entry);
+}
+
+TSize TQtCanvas::TextExtent(const std::string& text) {
+    UseFont();
+    const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return {FMetrics->horizontalAdvance(s), FMetrics->ascent() + FMetrics->descent()};
+}
+
+void TQtCanvas::Draw(int x, int y, const QImage& image, bool transparent) {
+    if (!FPainter->isActive() || image.isNull()) return;
+    if (!transparent) {
+        FPainter->drawImage(x, y, image);
+        return;
+    }
+    QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = masked.pixel(0, masked.height() - 1) & RGB_MASK;
+    for (int row = 0; row < masked.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(row));
+        for (int col = 0; col < masked.width(); ++col) {
+            line[col] = (line[col] & RGB_MASK) == key ? 0 : (line[col] | 0xFF000000u);
+        }
+    }
+    FPainter->drawImage(x, y, masked);
+}
+
+} // namespace gyrovant

@@ -1,0 +1,81 @@
+#pragma once
+// The drawing surface over QPainter, on any paint device (an off-screen QImage or a widget).
+//
+// Pixel rules: a shape given by corners (x1,y1)-(x2,y2) has its edge through the pixels x1
+// and x2 - 1 (and y1, y2 - 1); the pen is centred on that edge, so a one-pixel pen on
+// Rectangle(0,0,10,10) covers x 0..9. Pen widths 0 and 1 both draw one-pixel lines. With
+// Antialiased set, ellipses, pies, rounded rectangles and text are smoothed; lines,
+// rectangles and polygons always stay pixel-exact. Fonts use pixel size
+// round(points * 96 / 72), so the output is the same on every device.
+//
+// The canvas sets the painter's pen, brush, font and render hints for each call; a borrowed
+// painter is left in whatever state the last call needed.
+
+#include "platform/Canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPen>
+#include <memory>
+#include <optional>
+
+class QPaintDevice;
+class QPainter;
+class QPainterPath;
+
+namespace gyrovant {
+
+class TQtCanvas : public TCanvas {
+public:
+    // Paints on the device through a painter of its own, ended with the canvas.
+    explicit TQtCanvas(QPaintDevice& device);
+    // Paints through a painter the caller owns and has begun.
+    explicit TQtCanvas(QPainter& painter);
+    ~TQtCanvas() override;
+
+    TQtCanvas(const TQtCanvas&) = delete;
+    TQtCanvas& operator=(const TQtCanvas&) = delete;
+
+    QPainter& Painter() { return *FPainter; }
+
+    // The Qt font a canvas font stands for.
+    static QFont ToQFont(const TFont& font);
+
+    void FillRect(const TRect& r) override;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+    void Ellipse(int x1, int y1, int x2, int y2) override;
+    void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void Polygon(const std::vector<TPoint>& points) override;
+    void RoundRect(int x1, int y1, int x2, int y2, int w, int h) override;
+    void LineTo(int x, int y) override;
+    void TextOut(int x, int y, const std::string& text) override;
+    // The text's advance and the font's cell height (ascent + descent), also for "".
+    TSize TextExtent(const std::string& text) override;
+    void Draw(int x, int y, const QImage& image, bool transparent) override;
+
+private:
+    // Fills and outlines a round shape, smoothing only the outline when Antialiased.
+    void DrawRoundPath(const QPainterPath& path);
+    QPen ShapePen() const;
+    // Traces the edges with a smoothed one-pixel line.
+    void SmoothEdges(const QPainterPath& edges, const QColor& color);
+    // A one-pixel line from the start up to, not including, the end.
+    void ThinLine(TPoint from, TPoint to, const QColor& color);
+    void UseFont();
+
+    // A text too large for Qt's glyph cache, drawn once in the current font and colour.
+    struct TTextImage {
+        QImage Image;
+        QPoint Offset; // of the image from the text cell's top left
+    };
+    const TTextImage& LargeText(const QString& text, const QColor& color);
+
+    std::unique_ptr<QPainter> FOwnPainter;
+    QPainter* FPainter;
+    std::optional<TFont> FFontUsed;
+    bool FFontAntialiased = false;
+    QFont FQFont;
+    std::optional<QFontMetrics> FMetrics;
+};
+
+} // namespace gyrovant

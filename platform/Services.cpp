@@ -1,0 +1,256 @@
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QUrl>
+#include <filesystem>
+#include <system_error>
+
+#ifdef GYROVANT_HAVE_CANBERRA
+#include <canberra.h>
+#endif
+
+namespace gyrovant {
+
+namespace {
+
+QString FromLocal(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToLocal(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+
+bool IsFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+#ifdef GYROVANT_HAVE_CANBERRA
+// One connection to the sound server for the whole run, opened at the first sound. Every
+// click uses the same id, so cancelling it cuts off the one before.
+class TSoundPlayer {
+public:
+    ~TSoundPlayer() {
+        if (FContext != nullptr) ca_context_destroy(FContext);
+    }
+
+    void Play(const std::string& path) {
+        if (FContext == nullptr && !FFailed) Open();
+        if (FContext == nullptr) return;
+        ca_context_cancel(FContext, ClickId);
+        ca_context_play(FContext, ClickId, CA_PROP_MEDIA_FILENAME, path.c_str(),
+                        CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+                        static_cast<const char*>(nullptr));
+    }
+
+private:
+    void Open() {
+        ca_context* context = nullptr;
+        if (ca_context_create(&context) != CA_SUCCESS || context == nullptr) {
+            FFailed = true;
+            return;
+        }
+        // Without a server there is no sound for the rest of the run, and no retry cost.
+        if (ca_context_open(context) != CA_SUCCESS) {
+            ca_context_destroy(context);
+            FFailed = true;
+            return;
+        }
+        FContext = context;
+    }
+
+    static constexpr std::uint32_t ClickId = 1;
+    ca_context* FContext = nullptr;
+    bool FFailed = false;
+};
+#endif
+
+// The build's version parts come as text that may be empty (CMake leaves an unset part
+// blank); anything but digits counts as 0.
+#define GYROVANT_TEXT2(x) #x
+#define GYROVANT_TEXT(x) GYROVANT_TEXT2(x)
+#ifndef GYROVANT_VERSION_MAJOR
+#define GYROVANT_VERSION_MAJOR 0
+#endif
+#ifndef GYROVANT_VERSION_MINOR
+#define GYROVANT_VERSION_MINOR 0
+#endif
+#ifndef GYROVANT_VERSION_PATCH
+#define GYROVANT_VERSION_PATCH 0
+#endif
+#ifndef GYROVANT_VERSION_TWEAK
+#define GYROVANT_VERSION_TWEAK 0
+#endif
+
+constexpr int VersionPart(const char* text) {
+    int value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+TServiceHooks& Hooks() {
+    static TServiceHooks hooks;
+    return hooks;
+}
+
+std::string ResolveSoundFile(const std::string& fileName) {
+    if (fileName.empty()) return {};
+    const std::filesystem::path name(fileName);
+    if (name.is_absolute()) return IsFile(name) ? fileName : std::string();
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error && IsFile(here / name)) return (here / name).lexically_normal().string();
+    const std::string dir = ExecutableDir();
+    if (!dir.empty() && IsFile(std::filesystem::path(dir) / name)) {
+        return (std::filesystem::path(dir) / name).lexically_normal().string();
+    }
+    return {};
+}
+
+void PlaySoundAsync(const std::string& fileName) {
+    if (Hooks().PlaySound) {
+        Hooks().PlaySound(fileName);
+        return;
+    }
+#ifdef GYROVANT_HAVE_CANBERRA
+    const std::string path = ResolveSoundFile(fileName);
+    if (path.empty()) return;
+    static TSoundPlayer player;
+    player.Play(path);
+#endif
+}
+
+std::string DocumentUrl(const std::string& target) {
+    const QString text = FromLocal(target).trimmed();
+    if (text.isEmpty()) return {};
+    QUrl url;
+    if (text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+        url = QUrl(QLatin1String("mailto:") + text.mid(7), QUrl::TolerantMode);
+    } else if (QFileInfo::exists(text)) {
+        url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    } else {
+        url = QUrl::fromUserInput(text);
+    }
+    return url.isValid() ? url.toString(QUrl::FullyEncoded).toStdString() : std::string();
+}
+
+bool OpenDocument(const std::string& target) {
+    if (Hooks().OpenDocument) return Hooks().OpenDocument(target);
+    const std::string url = DocumentUrl(target);
+    if (url.empty() || qGuiApp == nullptr) return false;
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& workingDir) {
+    if (Hooks().StartProgram) return Hooks().StartProgram(program, args, workingDir);
+    if (program.empty()) return false;
+    QStringList arguments;
+    for (const std::string& arg : args) {
+        arguments << FromLocal(arg);
+    }
+    return QProcess::startDetached(FromLocal(program), arguments, FromLocal(workingDir));
+}
+
+bool SetCurrentDir(const std::string& dir) {
+    if (Hooks().SetCurrentDir) return Hooks().SetCurrentDir(dir);
+    return !dir.empty() && QDir::setCurrent(FromLocal(dir));
+}
+
+std::string CurrentDir() {
+    return ToLocal(QDir::currentPath());
+}
+
+TSize DesktopSize() {
+    if (Hooks().DesktopSize) return Hooks().DesktopSize();
+    if (qGuiApp == nullptr) return {};
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        desktop |= screen->geometry();
+    }
+    return {desktop.width(), desktop.height()};
+}
+
+TSize PrimaryScreenSize() {
+    if (Hooks().PrimaryScreenSize) return Hooks().PrimaryScreenSize();
+    const QScreen* screen = qGuiApp != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+    if (screen == nullptr) return {};
+    return {screen->geometry().width(), screen->geometry().height()};
+}
+
+int MonitorCount() {
+    if (Hooks().MonitorCount) return Hooks().MonitorCount();
+    return qGuiApp != nullptr ? static_cast<int>(QGuiApplication::screens().size()) : 0;
+}
+
+TPoint CursorPos() {
+    if (Hooks().CursorPos) return Hooks().CursorPos();
+    if (qGuiApp == nullptr) return {};
+    const QPoint pos = QCursor::pos();
+    return {pos.x(), pos.y()};
+}
+
+void Beep() {
+    if (Hooks().Beep) {
+        Hooks().Beep();
+        return;
+    }
+    if (qApp != nullptr) QApplication::beep();
+}
+
+bool CanPlaceWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+std::string ExecutablePath() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && !path.empty()) return path.string();
+    return QCoreApplication::instance() != nullptr
+               ? ToLocal(QCoreApplication::applicationFilePath())
+               : std::string();
+}
+
+std::string ExecutableDir() {
+    const std::filesystem::path path(ExecutablePath());
+    if (!path.has_parent_path()) return {};
+    std::string dir = path.parent_path().string();
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string ExecutableName() {
+    return std::filesystem::path(ExecutablePath()).filename().string();
+}
+
+std::vector<std::string> CommandLineArguments() {
+    std::vector<std::string> result;
+    if (QCoreApplication::instance() == nullptr) return result;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        result.push_back(ToLocal(arguments[i]));
+    }
+    return result;
+}
+
+TVersion ExecutableVersion() {
+    return {VersionPart(GYROVANT_TEXT(GYROVANT_VERSION_MAJOR)),
+            VersionPart(GYROVANT_TEXT(GYROVANT_VERSION_MINOR)),
+            VersionPart(GYROVANT_TEXT(GYROVANT_VERSION_PATCH)),
+            VersionPart(GYROVANT_TEXT(GYROVANT_VERSION_TWEAK))};
+}
+
+} // namespace gyrovant

@@ -1,0 +1,377 @@
+#include "platform/QtCanvas.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace gyrovant {
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+
+QImage Paint(const std::function<void(TQtCanvas&)>& draw, int size = 40, QRgb ground = White) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(ground);
+    TQtCanvas canvas(image);
+    draw(canvas);
+    return image;
+}
+
+// The bounding box of the pixels of one colour, and how many there are.
+struct TCoverage {
+    QRect Box;
+    int Count = 0;
+};
+
+TCoverage Cover(const QImage& image, QRgb color) {
+    TCoverage result;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == color) {
+                result.Box |= QRect(x, y, 1, 1);
+                ++result.Count;
+            }
+        }
+    }
+    return result;
+}
+
+QRgb Rgb(TColor color) {
+    return ToQColor(color).rgb();
+}
+
+TEST(QtCanvasTest, OnePixelLineCoversStartAndStopsShortOfEnd) {
+    struct TCase {
+        TPoint From, To;
+    };
+    const TCase cases[] = {
+        {{2, 5}, {12, 5}},  {{12, 5}, {2, 5}},  {{5, 2}, {5, 12}}, {{5, 12}, {5, 2}},
+        {{2, 2}, {12, 12}}, {{12, 2}, {2, 12}}, {{1, 1}, {20, 6}}, {{20, 30}, {17, 3}},
+    };
+    for (const TCase& c : cases) {
+        for (int width : {0, 1}) {
+            for (bool smooth : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "(" << c.From.x << "," << c.From.y << ")->(" << c.To.x << ","
+                             << c.To.y << ") width " << width << " smooth " << smooth);
+                const QImage image = Paint([&](TQtCanvas& canvas) {
+                    canvas.Antialiased = smooth;
+                    canvas.Pen = {clBlack, width};
+                    canvas.MoveTo(c.From.x, c.From.y);
+                    canvas.LineTo(c.To.x, c.To.y);
+                    EXPECT_EQ(canvas.PenPos, c.To);
+                });
+                const QRgb black = Rgb(clBlack);
+                EXPECT_EQ(image.pixel(c.From.x, c.From.y), black);
+                EXPECT_EQ(image.pixel(c.To.x, c.To.y), White);
+                const TCoverage cover = Cover(image, black);
+                // One pixel per step along the longer axis, all pure colour.
+                EXPECT_EQ(cover.Count,
+                          std::max(std::abs(c.To.x - c.From.x), std::abs(c.To.y - c.From.y)));
+                EXPECT_EQ(cover.Count + Cover(image, White).Count, 40 * 40);
+                const QRect box(QPoint(std::min(c.From.x, c.To.x), std::min(c.From.y, c.To.y)),
+                                QPoint(std::max(c.From.x, c.To.x), std::max(c.From.y, c.To.y)));
+                EXPECT_TRUE(box.contains(cover.Box));
+            }
+        }
+    }
+}
+
+TEST(QtCanvasTest, ThickLineIsWiderThanOnePixel) {
+    const QImage image = Paint([](TQtCanvas& canvas) {
+        canvas.Pen = {clRed, 5};
+        canvas.MoveTo(5, 20);
+        canvas.LineTo(35, 20);
+    });
+    const TCoverage cover = Cover(image, Rgb(clRed));
+    EXPECT_EQ(cover.Box.top(), 18);
+    EXPECT_EQ(cover.Box.bottom(), 22);
+}
+
+TEST(QtCanvasTest, FillRectFillsRightAndBottomExclusiveWithoutOutline) {
+    const QImage image = Paint([](TQtCanvas& canvas) {
+        canvas.Pen = {clRed, 3};
+        canvas.Brush.Color = clBlue;
+        canvas.FillRect({3, 4, 7, 9});
+        canvas.FillRect({20, 20, 20, 30}); // empty
+    });
+    const TCoverage cover = Cover(image, Rgb(clBlue));
+    EXPECT_EQ(cover.Box, QRect(3, 4, 4, 5));
+    EXPECT_EQ(cover.Count, 4 * 5);
+    EXPECT_EQ(Cover(image, Rgb(clRed)).Count, 0);
+}
+
+TEST(QtCanvasTest, RectangleOutlineIsCentredOnTheEdge) {
+    struct TCase {
+        int PenWidth;
+        QRect Outer; // everything drawn
+        QRect Fill;  // the brush's part inside the outline
+    };
+    // Rectangle(10,10,20,20): the edge runs through pixels 10 and 19.
+    const TCase cases[] = {
+        {0, QRect(QPoint(10, 10), QPoint(19, 19)), QRect(QPoint(11, 11), QPoint(18, 18))},
+        {1, QRect(QPoint(10, 10), QPoint(19, 19)), QRect(QPoint(11, 11), QPoint(18, 18))},
+        {3, QRect(QPoint(9, 9), QPoint(20, 20)), QRect(QPoint(12, 12), QPoint(17, 17))},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.PenWidth);
+        const QImage image = Paint([&](TQtCanvas& canvas) {
+            canvas.Pen = {clRed, c.PenWidth};
+            canvas.Brush.Color = clBlue;
+            canvas.Rectangle(10, 10, 20, 20);
+        });
+        const TCoverage fill = Cover(image, Rgb(clBlue));
+        const TCoverage pen = Cover(image, Rgb(clRed));
+        EXPECT_EQ(pen.Box, c.Outer);
+        EXPECT_EQ(fill.Box, c.Fill);
+        EXPECT_EQ(fill.Count, c.Fill.width() * c.Fill.height());
+        EXPECT_EQ(pen.Count + fill.Count, c.Outer.width() * c.Outer.height());
+    }
+}
+
+TEST(QtCanvasTest, RoundShapesStayInsideTheirCorners) {
+    const std::function<void(TCanvas&)> shapes[] = {
+        [](TCanvas& c) { c.Ellipse(10, 12, 30, 26); },
+        [](TCanvas& c) { c.RoundRect(10, 12, 30, 26, 8, 6); },
+        [](TCanvas& c) { c.Pie(10, 12, 30, 26, 30, 19, 30, 19); },
+    };
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        SCOPED_TRACE(i);
+        const QImage image = Paint([&](TQtCanvas& canvas) {
+            canvas.Pen = {clRed, 1};
+            canvas.Brush.Color = clBlue;
+            shapes[i](canvas);
+        });
+        EXPECT_EQ(Cover(image, Rgb(clRed)).Box, QRect(QPoint(10, 12), QPoint(29, 25)));
+        EXPECT_TRUE(Cover(image, Rgb(clBlue)).Box.contains(QRect(14, 16, 12, 6)));
+        EXPECT_EQ(image.pixel(18, 21), Rgb(clBlue));
+    }
+}
+
+TEST(QtCanvasTest, PieRunsCounterClockwiseFromFirstRayToSecond) {
+    // In a circle of 40 around (20,20): quadrants sampled at their middles.
+    const QPoint topRight(30, 10), topLeft(10, 10), bottomLeft(10, 30), bottomRight(30, 30);
+    struct TCase {
+        TPoint Start, End;
+        std::vector<QPoint> Filled, Empty;
+    };
+    const TCase cases[] = {
+        // 3 o'clock to 12 o'clock: the top right quarter.
+        {{40, 20}, {20, 0}, {topRight}, {topLeft, bottomLeft, bottomRight}},
+        // 12 o'clock to 3 o'clock: the other three quarters.
+        {{20, 0}, {40, 20}, {topLeft, bottomLeft, bottomRight}, {topRight}},
+        // The wheel's way: a sector from 12 to 1 o'clock is given as (1 o'clock, 12 o'clock).
+        {{30, 3}, {20, 0}, {QPoint(22, 4)}, {QPoint(17, 4), topLeft, bottomRight}},
+    };
+    for (const TCase& c : cases) {
+        for (bool smooth : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.Start.x << "," << c.Start.y << " smooth " << smooth);
+            const QImage image = Paint([&](TQtCanvas& canvas) {
+                canvas.Antialiased = smooth;
+                canvas.Pen = {clWhite, 2};
+                canvas.Brush.Color = clRed;
+                canvas.Pie(0, 0, 40, 40, c.Start.x, c.Start.y, c.End.x, c.End.y);
+            });
+            for (QPoint p : c.Filled) {
+                EXPECT_EQ(image.pixel(p), Rgb(clRed)) << p.x() << "," << p.y();
+            }
+            for (QPoint p : c.Empty) {
+                EXPECT_EQ(image.pixel(p), White) << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
+TEST(QtCanvasTest, PolygonOutlineRunsThroughItsVertices) {
+    const QImage image = Paint([](TQtCanvas& canvas) {
+        canvas.Antialiased = true; // straight edges stay exact all the same
+        canvas.Pen = {clRed, 0};
+        canvas.Brush.Color = clBlack;
+        canvas.Polygon({{5, 25}, {25, 25}, {5, 5}});
+    });
+    for (QPoint p : {QPoint(5, 25), QPoint(25, 25), QPoint(5, 5), QPoint(15, 25)}) {
+        EXPECT_EQ(image.pixel(p), Rgb(clRed)) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(image.pixel(10, 20), Rgb(clBlack));
+    EXPECT_EQ(image.pixel(20, 10), White);
+    EXPECT_EQ(Cover(image, Rgb(clRed)).Box, QRect(QPoint(5, 5), QPoint(25, 25)));
+}
+
+TEST(QtCanvasTest, DrawLeavesOutTheBottomLeftColour) {
+    QImage glyph(3, 2, QImage::Format_RGB32);
+    glyph.fill(qRgb(0, 255, 0));           // the key, at the bottom left
+    glyph.setPixel(1, 0, qRgb(0, 0, 255)); // blue
+    glyph.setPixel(2, 1, qRgb(255, 0, 0)); // red
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent);
+        const QImage image =
+            Paint([&](TQtCanvas& canvas) { canvas.Draw(10, 20, glyph, transparent); });
+        EXPECT_EQ(image.pixel(11, 20), qRgb(0, 0, 255));
+        EXPECT_EQ(image.pixel(12, 21), qRgb(255, 0, 0));
+        const QRgb keyed = transparent ? White : qRgb(0, 255, 0);
+        EXPECT_EQ(image.pixel(10, 20), keyed);
+        EXPECT_EQ(image.pixel(10, 21), keyed);
+        EXPECT_EQ(Cover(image, qRgb(0, 255, 0)).Count, transparent ? 0 : 4);
+    }
+}
+
+TEST(QtCanvasTest, SystemColoursResolveThroughThePalette) {
+    const QPalette palette = QGuiApplication::palette();
+    const struct {
+        TColor Color;
+        QPalette::ColorRole Role;
+    } cases[] = {
+        {clBtnFace, QPalette::Button},        {clBtnHighlight, QPalette::Light},
+        {clBtnShadow, QPalette::Dark},        {clWindow, QPalette::Base},
+        {clWindowText, QPalette::WindowText}, {clMenuText, QPalette::WindowText},
+        {clHighlight, QPalette::Highlight},   {clHighlightText, QPalette::HighlightedText},
+        {clBtnText, QPalette::ButtonText},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColorToRGB(c.Color), FromQColor(palette.color(c.Role))) << c.Color;
+    }
+    // The footer gradient runs from the button face to a slightly darker scroll-bar grey.
+    const TColor face = ColorToRGB(clBtnFace);
+    const TColor bar = ColorToRGB(clScrollBar);
+    EXPECT_LT(GetRValue(bar) + GetGValue(bar) + GetBValue(bar),
+              GetRValue(face) + GetGValue(face) + GetBValue(face));
+    EXPECT_GT(GetGValue(bar), GetGValue(ColorToRGB(clBtnShadow)));
+    EXPECT_EQ(ColorToRGB(clGrayText) & SystemColorFlag, 0u);
+
+    EXPECT_EQ(ColorToRGB(RGBColor(1, 2, 3)), RGBColor(1, 2, 3));
+    EXPECT_EQ(ToQColor(RGBColor(1, 2, 3)), QColor(1, 2, 3));
+    EXPECT_EQ(FromQColor(QColor(1, 2, 3)), RGBColor(1, 2, 3));
+
+    const QImage image = Paint([](TQtCanvas& canvas) {
+        canvas.Brush.Color = clBtnFace;
+        canvas.FillRect({0, 0, 5, 5});
+    });
+    EXPECT_EQ(image.pixel(2, 2), palette.color(QPalette::Button).rgb());
+}
+
+TEST(QtCanvasTest, TextIsDrawnInItsCellWithoutBackground) {
+    const QRgb ground = qRgb(0, 0, 255);
+    // Small text goes through Qt's glyph cache, large text through the canvas's own; the
+    // same text in a second colour must not come back in the first.
+    for (int size : {20, 60}) {
+        for (TColor color : {clWhite, clYellow}) {
+            SCOPED_TRACE(testing::Message() << size << " " << color);
+            TSize extent;
+            const QImage image = Paint(
+                [&](TQtCanvas& canvas) {
+                    canvas.Font = {"Arial", size, true, false, false, color};
+                    extent = canvas.TextExtent("Wy");
+                    canvas.TextOut(10, 12, "Wy");
+                },
+                200, ground);
+            // Unsmoothed text is pure glyph colour on untouched ground.
+            const TCoverage glyphs = Cover(image, Rgb(color));
+            EXPECT_GT(glyphs.Count, extent.cy);
+            EXPECT_EQ(glyphs.Count + Cover(image, ground).Count, 200 * 200);
+            EXPECT_TRUE(QRect(10, 12, extent.cx, extent.cy).contains(glyphs.Box));
+            // The W reaches up near the cell's top, the y's tail down near its bottom.
+            EXPECT_LT(glyphs.Box.top(), 12 + extent.cy / 3);
+            EXPECT_GT(glyphs.Box.bottom(), 12 + extent.cy * 2 / 3);
+        }
+    }
+}
+
+TEST(QtCanvasTest, SmoothingBlendsOnlyTheEdgesOfRoundShapes) {
+    const struct {
+        std::function<void(TCanvas&)> Draw;
+        QPoint Inside;
+    } shapes[] = {
+        {[](TCanvas& c) {
+             c.Pen = {clWhite, 0};
+             c.Ellipse(10, 10, 50, 40);
+         },
+         {30, 25}},
+        {[](TCanvas& c) {
+             c.Pen = {clWhite, 6};
+             c.Pie(10, 10, 50, 50, 50, 30, 30, 10);
+         },
+         {40, 20}},
+        {[](TCanvas& c) {
+             c.Pen = {clWhite, 1};
+             c.RoundRect(10, 10, 50, 40, 16, 12);
+         },
+         {30, 25}},
+    };
+    const QRect outside(0, 55, 60, 5);
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        // Straight into the image, and through a clipped painter that leaves it to Qt.
+        for (bool clipped : {false, true}) {
+            for (bool smooth : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "shape " << i << " clipped " << clipped << " smooth " << smooth);
+                QImage image(60, 60, QImage::Format_RGB32);
+                image.fill(Qt::black);
+                {
+                    QPainter painter(&image);
+                    if (clipped) painter.setClipRect(0, 0, 60, 60);
+                    TQtCanvas canvas(painter);
+                    canvas.Antialiased = smooth;
+                    canvas.Brush.Color = clRed;
+                    shapes[i].Draw(canvas);
+                }
+                int blended = 0;
+                for (int y = 0; y < 60; ++y) {
+                    for (int x = 0; x < 60; ++x) {
+                        const QRgb p = image.pixel(x, y);
+                        if (p != Rgb(clBlack) && p != Rgb(clWhite) && p != Rgb(clRed)) {
+                            ++blended;
+                            EXPECT_TRUE(QRect(6, 6, 48, 48).contains(x, y)) << x << "," << y;
+                        }
+                    }
+                }
+                EXPECT_EQ(blended > 0, smooth);
+                EXPECT_EQ(image.pixel(shapes[i].Inside), Rgb(clRed));
+                EXPECT_EQ(Cover(image.copy(outside), Rgb(clBlack)).Count, 60 * 5);
+            }
+        }
+    }
+}
+
+TEST(QtCanvasTest, TextExtentFollowsTheFontNotTheDevice) {
+    auto extent = [](const TFont& font, int dpi, const std::string& text) {
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254));
+        image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254));
+        TQtCanvas canvas(image);
+        canvas.Font = font;
+        return canvas.TextExtent(text);
+    };
+    const TFont plain{"Arial", 12, false, false, false, clBlack};
+    TFont bold = plain;
+    bold.Bold = true;
+    TFont large = plain;
+    large.Size = 24;
+    const TSize base = extent(plain, 96, "Hello");
+    EXPECT_EQ(extent(plain, 192, "Hello"), base);
+    EXPECT_GT(extent(bold, 96, "Hello").cx, base.cx);
+    EXPECT_GT(extent(large, 96, "Hello").cy, base.cy * 3 / 2);
+    // 12 points are 16 pixels; the cell is a little taller than that.
+    EXPECT_GE(base.cy, 16);
+    EXPECT_LE(base.cy, 22);
+    EXPECT_EQ(extent(plain, 96, "").cx, 0);
+    EXPECT_EQ(extent(plain, 96, "").cy, base.cy);
+}
+
+TEST(QtCanvasTest, NothingBreaksOnANullDeviceOrOddInput) {
+    QImage none;
+    TQtCanvas canvas(none);
+    canvas.Font.Size = 0;
+    canvas.FillRect({0, 0, 10, 10});
+    canvas.Pie(0, 0, 0, 0, 0, 0, 0, 0);
+    canvas.Polygon({});
+    canvas.TextOut(0, 0, "\xE9t\xE9");
+    canvas.Draw(0, 0, QImage(), true);
+    EXPECT_GT(canvas.TextExtent("x").cy, 0);
+}
+
+} // namespace
+} // namespace gyrovant
