@@ -1,0 +1,318 @@
+#include "lib/WindowsLib.h"
+
+#include "lib/AnsiStringLib.h"
+#include "platform/Form.h"
+#include "platform/Services.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+
+namespace gyrovant {
+
+namespace {
+
+// "scheme:..." with no '/' before the colon: a web or mail address rather than a path.
+bool IsAddress(const std::string& target) {
+    if (target.empty() || !IsAlphaChar(target[0])) return false;
+    for (std::size_t i = 1; i < target.size(); ++i) {
+        const char c = target[i];
+        if (c == ':') return true;
+        if (!IsAlphaChar(c) && !IsDigitChar(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
+// A relative path made absolute against the current directory, so that changing the
+// directory to the path's own folder does not change what it names. Addresses pass as they
+// are.
+std::string AbsoluteTarget(const std::string& target) {
+    if (target.empty() || target[0] == '/' || IsAddress(target)) return target;
+    std::string dir = CurrentDir();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir + target;
+}
+
+// Everything up to and including the last '/'; empty for an address.
+std::string DirPart(const std::string& target) {
+    if (IsAddress(target)) return {};
+    const std::size_t slash = target.rfind('/');
+    return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+// The directory without its trailing '/', except for the root itself.
+std::string WithoutTrailingSlash(const std::string& dir) {
+    if (dir.size() > 1 && dir.back() == '/') return dir.substr(0, dir.size() - 1);
+    return dir;
+}
+
+const std::string RootDir = "/";
+
+// Desktop entry values escape spaces, tabs, new lines and backslashes.
+std::string UnescapeValue(const std::string& value) {
+    std::string result;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            result += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        switch (next) {
+        case 's':
+            result += ' ';
+            break;
+        case 'n':
+            result += '\n';
+            break;
+        case 't':
+            result += '\t';
+            break;
+        case 'r':
+            result += '\r';
+            break;
+        default:
+            // "\\" and the command-line escapes ("\"", "\$" ...) pass on for the Exec parser.
+            result += '\\';
+            result += next;
+            break;
+        }
+    }
+    return result;
+}
+
+bool IsTrue(const std::string& value) {
+    return value == "true";
+}
+
+struct TEntry {
+    bool IsApplication = false;
+    bool Hidden = false;
+    std::string Name;
+    std::string Exec;
+};
+
+TEntry ReadDesktopEntry(const QString& fileName) {
+    TEntry entry;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return entry;
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        std::string line = file.readLine(64 * 1024).toStdString();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup) continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(0, equals);
+        while (!key.empty() && key.back() == ' ')
+            key.pop_back();
+        std::size_t start = equals + 1;
+        while (start < line.size() && line[start] == ' ')
+            ++start;
+        const std::string value = UnescapeValue(line.substr(start));
+        if (key == "Type") {
+            entry.IsApplication = value == "Application";
+        } else if (key == "Name") {
+            entry.Name = value;
+        } else if (key == "Exec") {
+            entry.Exec = value;
+        } else if (key == "Hidden" || key == "NoDisplay") {
+            entry.Hidden = entry.Hidden || IsTrue(value);
+        }
+    }
+    return entry;
+}
+
+std::vector<QString> ApplicationDirs() {
+    std::vector<QString> dirs;
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home != nullptr && *home != '\0') {
+        dirs.push_back(QString::fromLocal8Bit(home));
+    } else {
+        dirs.push_back(QDir::homePath() + "/.local/share");
+    }
+    const char* data = std::getenv("XDG_DATA_DIRS");
+    const QString list = data != nullptr && *data != '\0' ? QString::fromLocal8Bit(data)
+                                                          : QString("/usr/local/share:/usr/share");
+    for (const QString& dir : list.split(':', Qt::SkipEmptyParts))
+        dirs.push_back(dir);
+    for (QString& dir : dirs)
+        dir += "/applications";
+    return dirs;
+}
+
+} // namespace
+
+std::string GetFileVersionText() {
+    const TVersion v = ExecutableVersion();
+    return IntToText(v.Major) + "." + IntToText(v.Minor) + "." + IntToText(v.Release) + "." +
+           IntToText(v.Build);
+}
+
+std::uint8_t BlendChannel(int position, int range, std::uint8_t c1, std::uint8_t c2) {
+    if (range <= 0) return c1;
+    const std::int64_t step = ((static_cast<std::int64_t>(c2) - c1) * position + range / 2) / range;
+    return static_cast<std::uint8_t>((c1 + step) & 0xFF);
+}
+
+void GradientFill(TCanvas& canvas, const TRect& rect, TColor color1, TColor color2) {
+    const TColor rgb1 = ColorToRGB(color1);
+    const TColor rgb2 = ColorToRGB(color2);
+    if (rect.Bottom < rect.Top) return;
+    const int range = rect.Bottom - rect.Top;
+    int bandTop = rect.Top;
+    TColor last = rgb1;
+    for (int y = rect.Top; y <= rect.Bottom; ++y) {
+        const int position = y - rect.Top;
+        const TColor color =
+            RGBColor(BlendChannel(position, range, GetRValue(rgb1), GetRValue(rgb2)),
+                     BlendChannel(position, range, GetGValue(rgb1), GetGValue(rgb2)),
+                     BlendChannel(position, range, GetBValue(rgb1), GetBValue(rgb2)));
+        if (color != last || y == rect.Bottom) {
+            canvas.Brush.Color = color;
+            canvas.FillRect({rect.Left, bandTop, rect.Right, y});
+            last = color;
+            bandTop = y;
+        }
+    }
+}
+
+void PlaceFormAtCursor(TForm& window) {
+    const TPoint cursor = CursorPos();
+    int left = cursor.x;
+    int top = cursor.y;
+    const int width = window.Width();
+    const int height = window.Height();
+    const int desktopWidth = DesktopSize().cx;
+    const int screenHeight = PrimaryScreenSize().cy;
+    if (left + width >= desktopWidth) left = desktopWidth - width;
+    if (top + height >= screenHeight - 32) top = screenHeight - height - 32;
+    window.SetLeft(left);
+    window.SetTop(top);
+}
+
+bool ShellOpen(TForm* window, const std::string& relativeTarget) {
+    const std::string target = AbsoluteTarget(relativeTarget);
+    const std::string dir = DirPart(target);
+    if (!dir.empty()) SetCurrentDir(WithoutTrailingSlash(dir));
+    const bool opened = OpenDocument(target);
+    SetCurrentDir(RootDir);
+    if (!opened) return OpenWithDialog(window, target);
+    return true;
+}
+
+bool OpenWithDialog(TForm* window, const std::string& relativePath) {
+    const std::string path = AbsoluteTarget(relativePath);
+    const std::string dir = DirPart(path);
+    if (!dir.empty()) SetCurrentDir(dir);
+    const std::string workingDir = WithoutTrailingSlash(dir);
+    const std::vector<TDesktopApplication> apps = DesktopApplications();
+    const TApplicationChooser& hook = ApplicationChooser();
+    const int index = hook ? hook(window, path, apps) : ChooseApplicationDialog(window, path, apps);
+    bool started = false;
+    if (index >= 0 && index < static_cast<int>(apps.size()) && !apps[index].Program.empty()) {
+        started = StartProgram(apps[index].Program, {path}, workingDir);
+    }
+    SetCurrentDir(RootDir);
+    return started;
+}
+
+std::string DesktopExecProgram(const std::string& exec) {
+    std::size_t i = 0;
+    while (i < exec.size() && (exec[i] == ' ' || exec[i] == '\t'))
+        ++i;
+    std::string program;
+    if (i < exec.size() && exec[i] == '"') {
+        for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+            program += exec[i];
+        }
+    } else {
+        for (; i < exec.size() && exec[i] != ' ' && exec[i] != '\t'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+            program += exec[i];
+        }
+    }
+    // A field code alone ("%f") names no program.
+    if (!program.empty() && program[0] == '%') return {};
+    return program;
+}
+
+std::vector<TDesktopApplication> DesktopApplications() {
+    std::vector<TDesktopApplication> apps;
+    std::set<QString> seen;
+    for (const QString& dir : ApplicationDirs()) {
+        QDirIterator it(dir, {"*.desktop"}, QDir::Files | QDir::Readable,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString fileName = it.next();
+            // Entries in subfolders are known as "folder-name.desktop".
+            const QString id = QDir(dir).relativeFilePath(fileName).replace('/', '-');
+            if (!seen.insert(id).second) continue;
+            const TEntry entry = ReadDesktopEntry(fileName);
+            if (!entry.IsApplication || entry.Hidden || entry.Name.empty()) continue;
+            const std::string program = DesktopExecProgram(entry.Exec);
+            if (program.empty()) continue;
+            apps.push_back({entry.Name, program});
+        }
+    }
+    std::stable_sort(apps.begin(), apps.end(),
+                     [](const TDesktopApplication& a, const TDesktopApplication& b) {
+                         return CompareTextNoCase(a.Name, b.Name) < 0;
+                     });
+    return apps;
+}
+
+TApplicationChooser& ApplicationChooser() {
+    static TApplicationChooser chooser;
+    return chooser;
+}
+
+int ChooseApplicationDialog(QWidget* owner, const std::string& path,
+                            const std::vector<TDesktopApplication>& apps) {
+    if (apps.empty()) return -1;
+    // Held by a guard: the owner may go away while the dialog runs, taking it along.
+    QPointer<QDialog> dialog = new QDialog(owner);
+    dialog->setObjectName("OpenWithDialog");
+    dialog->setWindowTitle("Open With");
+    auto* layout = new QVBoxLayout(dialog);
+    auto* label = new QLabel(
+        "Choose the program to open \"" + QString::fromLocal8Bit(path.c_str()) + "\":", dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* list = new QListWidget(dialog);
+    for (const TDesktopApplication& app : apps) {
+        list->addItem(QString::fromUtf8(app.Name.c_str()));
+    }
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);
+    dialog->resize(360, 420);
+    const int result = dialog->exec();
+    if (dialog == nullptr) return -1;
+    const int row = result == QDialog::Accepted ? list->currentRow() : -1;
+    delete dialog;
+    return row;
+}
+
+} // namespace gyrovant
