@@ -1,0 +1,343 @@
+#include "dialogs/AboutUnit.h"
+
+#include "controls/BtnTransparent.h"
+#include "lib/AnsiStringLib.h"
+#include "lib/WindowsLib.h"
+#include "platform/QtCanvas.h"
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The maker's details come from the build settings (see the top-level CMakeLists.txt).
+#if !defined(GYROVANT_MAKER) || !defined(GYROVANT_NOTICE) || !defined(GYROVANT_WEB) ||             \
+    !defined(GYROVANT_EMAIL)
+#error "The maker's details are build settings: GYROVANT_MAKER, _NOTICE, _WEB and _EMAIL"
+#endif
+
+namespace gyrovant {
+
+bool NoSplash = false;
+TAboutForm* AboutForm = nullptr;
+
+namespace {
+
+const char* const DonationText = "This programme is paid for entirely by donation. If you find "
+                                 "this programme useful, please give something in support. "
+                                 "Thanks.";
+const std::string WebAddress = GYROVANT_WEB;
+
+enum class TBevelCut { Lowered, Raised };
+
+// A one-pixel ring: top and left in one colour, bottom and right in the other, the
+// bottom-left and top-right corners taking the second colour.
+void DrawRing(TCanvas& canvas, int left, int top, int right, int bottom, TBevelCut cut) {
+    const TColor light = clBtnHighlight;
+    const TColor dark = clBtnShadow;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = cut == TBevelCut::Raised ? light : dark;
+    canvas.MoveTo(left, bottom - 1);
+    canvas.LineTo(left, top);
+    canvas.LineTo(right - 1, top);
+    canvas.Pen.Color = cut == TBevelCut::Raised ? dark : light;
+    canvas.MoveTo(right - 1, top);
+    canvas.LineTo(right - 1, bottom - 1);
+    canvas.LineTo(left - 1, bottom - 1);
+}
+
+// A panel that draws its bevels, outermost first, and lets the form's face show through.
+class TPanel : public QWidget {
+public:
+    TPanel(QWidget* parent, std::vector<TBevelCut> bevels)
+        : QWidget(parent), FBevels(std::move(bevels)) {}
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        TQtCanvas canvas(*this);
+        int inset = 0;
+        for (TBevelCut cut : FBevels) {
+            DrawRing(canvas, inset, inset, width() - inset, height() - inset, cut);
+            ++inset;
+        }
+    }
+
+private:
+    std::vector<TBevelCut> FBevels;
+};
+
+// An etched line along the bottom edge: shadow above, highlight below.
+class TBottomLine : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        TQtCanvas canvas(*this);
+        canvas.Pen.Width = 1;
+        canvas.Pen.Color = clBtnShadow;
+        canvas.MoveTo(0, height() - 2);
+        canvas.LineTo(width(), height() - 2);
+        canvas.Pen.Color = clBtnHighlight;
+        canvas.MoveTo(0, height() - 1);
+        canvas.LineTo(width(), height() - 1);
+    }
+};
+
+// A windowless surface whose drawing is left to its owner.
+class TPaintBox : public QWidget {
+public:
+    TPaintBox(QWidget* parent, std::function<void(TCanvas&, int, int)> onPaint)
+        : QWidget(parent), FOnPaint(std::move(onPaint)) {}
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        TQtCanvas canvas(*this);
+        if (FOnPaint) FOnPaint(canvas, width(), height());
+    }
+
+private:
+    std::function<void(TCanvas&, int, int)> FOnPaint;
+};
+
+// A label that reports a left click: press and release over it.
+class TClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) FPressed = true;
+        QLabel::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool click = event->button() == Qt::LeftButton && FPressed &&
+                           rect().contains(event->position().toPoint());
+        if (event->button() == Qt::LeftButton) FPressed = false;
+        QLabel::mouseReleaseEvent(event);
+        if (click && OnClick) OnClick();
+    }
+
+private:
+    bool FPressed = false;
+};
+
+TFont MakeFont(const std::string& name, int size, bool bold = false, bool italic = false,
+               bool underline = false, TColor color = clWindowText) {
+    TFont font;
+    font.Name = name;
+    font.Size = size;
+    font.Bold = bold;
+    font.Italic = italic;
+    font.Underline = underline;
+    font.Color = color;
+    return font;
+}
+
+const TFont DefaultFont = MakeFont("MS Sans Serif", 8);
+
+// A fixed-size label laid out at its designed place; the text is shown as it stands, never
+// read as markup.
+template <typename TLabel = QLabel>
+TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
+                  const QString& text, const TFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
+    auto* label = new TLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(left, top, width, height);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setFont(TQtCanvas::ToQFont(font));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(font.Color));
+    label->setPalette(palette);
+    label->setText(text);
+    return label;
+}
+
+QLabel* MakeImage(QWidget* parent, const char* name, int left, int top) {
+    auto* image = new QLabel(parent);
+    image->setObjectName(name);
+    image->setGeometry(left, top, 32, 32);
+    return image;
+}
+
+// Our 16-colour 32 x 32 picture of the wheel with its pointer.
+QPixmap WheelPicture() {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // Sector 0 is the one at the upper right, beside the pointer.
+    const QColor colours[] = {Qt::white, Qt::yellow,  Qt::green, Qt::cyan,
+                              Qt::blue,  Qt::magenta, Qt::red,   Qt::lightGray};
+    const QRect wheel(2, 2, 28, 28);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 8; ++i) {
+        painter.setBrush(colours[i]);
+        painter.drawPie(wheel, i * 45 * 16, 45 * 16);
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::black);
+    painter.drawEllipse(wheel);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QRect(13, 13, 6, 6));
+    // The pointer at the upper right, as in the game.
+    painter.setBrush(Qt::red);
+    painter.setPen(Qt::black);
+    const QPoint pointer[] = {QPoint(31, 0), QPoint(31, 9), QPoint(22, 9)};
+    painter.drawPolygon(pointer, 3);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
+    setObjectName("AboutForm");
+    setWindowTitle("About");
+    SetBorderStyle(TBorderStyle::bsToolWindow);
+    SetBorderIcons(true);
+    SetStayOnTop(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, ToQColor(clBtnFace));
+    setPalette(face);
+    setAutoFillBackground(true);
+    setFont(TQtCanvas::ToQFont(DefaultFont));
+
+    Panel1 = new TPanel(this, {TBevelCut::Lowered, TBevelCut::Lowered});
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(0, 0, 274, 201);
+
+    Panel2 = new TPanel(Panel1, {TBevelCut::Raised});
+    Panel2->setObjectName("Panel2");
+    Panel2->setGeometry(12, 12, 53, 53);
+    AboutIcon = MakeImage(Panel2, "AboutIcon", 10, 10);
+    AboutIcon->setScaledContents(true);
+
+    const TFont arialBold = MakeFont("Arial", 8, true);
+    const TFont timesItalic = MakeFont("Times New Roman", 8, false, true);
+    const TFont link = MakeFont("MS Sans Serif", 8, false, false, true, clHighlight);
+    ProductName = MakeLabel(Panel1, "ProductName", 76, 8, 193, 29, "Project Name",
+                            MakeFont("Arial", 18, true));
+    Label3 = MakeLabel(Panel1, "Label3", 76, 36, 21, 17, "Rev", timesItalic);
+    Revision = MakeLabel(Panel1, "Revision", 100, 36, 157, 17, "Revision", timesItalic);
+
+    Bevel2 = new TBottomLine(Panel1);
+    Bevel2->setObjectName("Bevel2");
+    Bevel2->setGeometry(8, 72, 257, 5);
+    DonationLabel =
+        MakeLabel(Panel1, "DonationLabel", 8, 80, 257, 45, DonationText,
+                  MakeFont("MS Sans Serif", 8, true, false, false, clHighlight), Qt::AlignHCenter);
+    DonationLabel->setWordWrap(true);
+    Bevel1 = new TBottomLine(Panel1);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setGeometry(8, 124, 257, 5);
+
+    MakerLabel = MakeLabel(Panel1, "MakerLabel", 8, 132, 257, 17, QString::fromUtf8(GYROVANT_MAKER),
+                           arialBold, Qt::AlignHCenter);
+    NoticeLabel = MakeLabel(Panel1, "NoticeLabel", 8, 148, 257, 17,
+                            QString::fromUtf8(GYROVANT_NOTICE), arialBold, Qt::AlignHCenter);
+
+    auto* contact1 =
+        MakeLabel<TClickLabel>(Panel1, "Contact1", 44, 164, 185, 13,
+                               QString::fromUtf8(GYROVANT_WEB), link, Qt::AlignHCenter);
+    contact1->setCursor(Qt::PointingHandCursor);
+    contact1->setToolTip("Visit our Web site");
+    contact1->OnClick = [this] { Contact1Click(); };
+    Contact1 = contact1;
+    auto* contact2 =
+        MakeLabel<TClickLabel>(Panel1, "Contact2", 44, 180, 185, 13,
+                               QString::fromUtf8(GYROVANT_EMAIL), link, Qt::AlignHCenter);
+    contact2->setCursor(Qt::PointingHandCursor);
+    contact2->setToolTip("email us");
+    contact2->OnClick = [this] { Contact2Click(); };
+    Contact2 = contact2;
+
+    Image1 = MakeImage(Panel1, "Image1", 4, 164);
+    Image1->setPixmap(WheelPicture());
+    Image2 = MakeImage(Panel1, "Image2", 236, 164);
+
+    // The buttons come after the paint box so that its gradient shows through them.
+    pbToolbar = new TPaintBox(this, [this](TCanvas& canvas, int width, int height) {
+        pbToolbarPaint(canvas, width, height);
+    });
+    pbToolbar->setObjectName("pbToolbar");
+    pbToolbar->setGeometry(0, 201, 274, 31);
+
+    auto makeButton = [this](const char* name, const char* caption, int left) {
+        auto* button = new TBtnTransparent(this);
+        button->setObjectName(name);
+        button->setGeometry(left, 204, 66, 25);
+        button->SetCaption(caption);
+        button->SetLayout(blGlyphLeft);
+        button->SetGroupIndex(0);
+        button->SetBevel(2);
+        button->SetFont(DefaultFont);
+        return button;
+    };
+    DonateButton = makeButton("DonateButton", "Donate", 0);
+    DonateButton->OnClick = [this](TBtnTransparent*) { DonateButtonClick(); };
+    OKButton = makeButton("OKButton", "OK", 208);
+    OKButton->OnClick = [this](TBtnTransparent*) { OKButtonClick(); };
+
+    // The window takes the size of its controls.
+    SetClientSize(274, 232);
+    FormCreate();
+}
+
+void TAboutForm::FormCreate() {
+    Image2->setPixmap(Image1->pixmap());
+    for (const std::string& argument : CommandLineArguments()) {
+        if (SameTextNoCase(argument, "-nosplash") || SameTextNoCase(argument, "-noabout")) {
+            NoSplash = true;
+        }
+    }
+    if (!NoSplash) ShowModal();
+}
+
+void TAboutForm::FormShow() {
+    PlaceFormAtCursor(*this);
+}
+
+void TAboutForm::FormActivate() {
+    QIcon icon = QApplication::windowIcon();
+    AboutIcon->setPixmap(icon.isNull() ? Image1->pixmap() : icon.pixmap(32, 32));
+    ProductName->setText(QCoreApplication::applicationName());
+    Revision->setText(QString::fromStdString(GetFileVersionText()));
+}
+
+void TAboutForm::FormKeyPress(char& key) {
+    if (key != 13 && key != 27) return;
+    key = 0;
+    Close();
+}
+
+void TAboutForm::OKButtonClick() {
+    Close();
+}
+
+void TAboutForm::Contact1Click() {
+    ShellOpen(this, Contact1->text().toStdString());
+}
+
+void TAboutForm::Contact2Click() {
+    ShellOpen(this, "MailTo:" + Contact2->text().toStdString());
+}
+
+void TAboutForm::DonateButtonClick() {
+    ShellOpen(this, WebAddress + "/?donate");
+}
+
+void TAboutForm::pbToolbarPaint(TCanvas& canvas, int width, int height) {
+    GradientFill(canvas, {0, 0, width, height}, clBtnFace, clScrollBar);
+}
+
+} // namespace gyrovant
