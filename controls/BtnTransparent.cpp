@@ -136,6 +136,8 @@ void TBtnTransparent::Paint(TCanvas& canvas, int width, int height) const {
 
 void TBtnTransparent::paintEvent(QPaintEvent* /*event*/) {
     TQtCanvas canvas(*this);
+    // Smoothed captions keep their letter spacing at small sizes; the frame stays exact.
+    canvas.Antialiased = true;
     Paint(canvas, width(), height());
 }
 

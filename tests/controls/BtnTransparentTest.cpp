@@ -74,6 +74,7 @@ protected:
         QImage image(size, QImage::Format_RGB32);
         image.fill(Ground);
         TQtCanvas canvas(image);
+        canvas.Antialiased = true;
         canvas.Font = CaptionFont();
         draw(canvas);
         return image;

@@ -1,0 +1,129 @@
+#include "game/MainUnit.h"
+
+#include "dialogs/AboutUnit.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/SetupUnit.h"
+#include "game/WheelRenderer.h"
+#include "platform/QtCanvas.h"
+#include "platform/Services.h"
+#include "settings/INIUnit.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+namespace gyrovant {
+
+const std::string HelpText =
+    R"(\b\u\|Gyrovant\[\u\b\n\n\u\bNew Game\u:\b\nNumber of Sectors in the Wheel: 3-26\n)"
+    R"(Use Alphabet: instead of numbers\nEliminate Winners: No repeated results\n)"
+    R"(Number of Rotations to occur in a Spin: 1-10\n)"
+    R"(Friction (as a percent) applied to the Wheel during a spin: 1-98\n\n)"
+    R"(\u\bOperation\u:\b\nRandom Spin: Press Enter\n)"
+    R"(Rigged Spin: Press the Sector Letter / Number)";
+
+TMainForm::TMainForm(QWidget* parent)
+    : TForm(parent), FModel([this](std::int32_t m) { return FRandom(m); }) {
+    setObjectName("MainForm");
+    setWindowTitle(QString());
+    // The wheel covers the whole client area: nothing to erase, so nothing flickers.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    SetBorderStyle(TBorderStyle::bsSizeable);
+    move(4, 4);
+    resize(519, 464);
+
+    PopupMenu = new QMenu(this);
+    mSetup = PopupMenu->addAction("New Game ...", this, &TMainForm::mSetupClick);
+    mQuit = PopupMenu->addAction("Quit", this, &TMainForm::mQuitClick);
+    N1 = PopupMenu->addSeparator();
+    mHelp = PopupMenu->addAction("Help ...", this, &TMainForm::mHelpClick);
+    mAbout = PopupMenu->addAction("About ...", this, &TMainForm::mAboutClick);
+
+    Timer = new QTimer(this);
+    Timer->setInterval(50);
+    connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+    Timer->start();
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+void TMainForm::FormCreate() {
+    NoSplash = true;
+    FBitmap = QImage();
+    FModel.LoadGameSettings(ReadInteger);
+    FormPaint();
+    FRandom = TClockRandom();
+}
+
+void TMainForm::FormDestroy() {
+    FBitmap = QImage();
+    FModel.SaveGameSettings(WriteInteger);
+    SaveWindowPlacement(*this);
+}
+
+void TMainForm::FormShow() {
+    RestoreWindowPlacement(*this);
+    // The window becomes visible only once the New Game dialog has closed.
+    if (SetupForm != nullptr) SetupForm->ShowModal();
+}
+
+void TMainForm::FormResize() { FormPaint(); }
+
+void TMainForm::FormPaint() {
+    const int cw = ClientWidth();
+    const int ch = ClientHeight();
+    // The picture is kept at the screen's pixel density so the wheel stays sharp.
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(cw * dpr))),
+                       std::max(1, static_cast<int>(std::ceil(ch * dpr))));
+    if (FBitmap.size() != pixels || FBitmap.devicePixelRatio() != dpr) {
+        FBitmap = QImage(pixels, QImage::Format_RGB32);
+        FBitmap.setDevicePixelRatio(dpr);
+    }
+    {
+        TQtCanvas canvas(FBitmap);
+        canvas.Antialiased = true;
+        RenderWheel(canvas, FModel, cw, ch);
+    }
+    repaint();
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+    (void)event;
+    QPainter painter(this);
+    painter.drawImage(0, 0, FBitmap);
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
+    PopupMenu->popup(event->globalPos());
+}
+
+void TMainForm::FormKeyPress(char& key) {
+    if (FModel.HandleKey(key) == TKeyAction::Close) mQuitClick();
+}
+
+void TMainForm::TimerTimer() {
+    FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { FormPaint(); });
+}
+
+void TMainForm::mSetupClick() {
+    if (SetupForm != nullptr) SetupForm->ShowModal();
+    FModel.NewGame();
+    FormPaint();
+}
+
+void TMainForm::mQuitClick() { Close(); }
+
+void TMainForm::mHelpClick() { ShowInfoMessage(HelpText); }
+
+void TMainForm::mAboutClick() {
+    if (AboutForm != nullptr) AboutForm->ShowModal();
+}
+
+} // namespace gyrovant
