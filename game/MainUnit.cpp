@@ -51,7 +51,9 @@ TMainForm::TMainForm(QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
 
 void TMainForm::FormCreate() {
     NoSplash = true;
@@ -73,7 +75,9 @@ void TMainForm::FormShow() {
     if (SetupForm != nullptr) SetupForm->ShowModal();
 }
 
-void TMainForm::FormResize() { FormPaint(); }
+void TMainForm::FormResize() {
+    FormPaint();
+}
 
 void TMainForm::FormPaint() {
     const int cw = ClientWidth();
@@ -118,9 +122,13 @@ void TMainForm::mSetupClick() {
     FormPaint();
 }
 
-void TMainForm::mQuitClick() { Close(); }
+void TMainForm::mQuitClick() {
+    Close();
+}
 
-void TMainForm::mHelpClick() { ShowInfoMessage(HelpText); }
+void TMainForm::mHelpClick() {
+    ShowInfoMessage(HelpText);
+}
 
 void TMainForm::mAboutClick() {
     if (AboutForm != nullptr) AboutForm->ShowModal();

@@ -63,8 +63,7 @@ void TForm::ApplyFlags() {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (FSystemMenu) {
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (FBorderStyle == TBorderStyle::bsSizeable)
-                flags |= Qt::WindowMinMaxButtonsHint;
+            if (FBorderStyle == TBorderStyle::bsSizeable) flags |= Qt::WindowMinMaxButtonsHint;
         }
     }
     if (FStayOnTop) flags |= Qt::WindowStaysOnTopHint;
@@ -79,13 +78,25 @@ void TForm::ApplyFlags() {
     if (visible) show();
 }
 
-int TForm::Left() const { return frameGeometry().x(); }
-int TForm::Top() const { return frameGeometry().y(); }
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
+int TForm::Left() const {
+    return frameGeometry().x();
+}
+int TForm::Top() const {
+    return frameGeometry().y();
+}
+int TForm::Width() const {
+    return frameGeometry().width();
+}
+int TForm::Height() const {
+    return frameGeometry().height();
+}
 
-void TForm::SetLeft(int left) { move(left, Top()); }
-void TForm::SetTop(int top) { move(Left(), top); }
+void TForm::SetLeft(int left) {
+    move(left, Top());
+}
+void TForm::SetTop(int top) {
+    move(Left(), top);
+}
 
 void TForm::SetWidth(int width) {
     SetClientSize(width - (Width() - ClientWidth()), ClientHeight());
@@ -128,7 +139,9 @@ int TForm::ShowModal() {
     return ModalResult;
 }
 
-void TForm::Close() { close(); }
+void TForm::Close() {
+    close();
+}
 
 char TForm::KeyChar(const QKeyEvent& event) {
     switch (event.key()) {
@@ -195,7 +208,8 @@ void TForm::paintEvent(QPaintEvent* event) {
 
 void TForm::WatchChildren() {
     installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
