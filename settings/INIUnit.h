@@ -1,0 +1,53 @@
+#pragma once
+// The settings store: one file of key TAB value lines, loaded once at start-up, read and
+// changed in memory while the program runs, and written back once at the end. Lines keep
+// their file order; lines that are not key/value pairs are carried along untouched.
+// Nothing here reports errors: a missing or broken file leaves every read on its default.
+
+#include <cstdint>
+#include <string>
+
+namespace gyrovant {
+
+class TForm;
+
+// Start-up: records the executable directory (the running executable's unless given; it
+// must end with '/'), starts with no lines and opens the file named after the executable.
+void InitSettings();
+void InitSettings(const std::string& executableDir);
+// Shut-down, after every window is gone: saves the file, then closes the store. A closed
+// store reads empty text and ignores writes.
+void FinalizeSettings();
+
+// The executable's file name without directory, cut at its first '.', every character
+// after the first in lower case: "MyGame.EXE" gives "Mygame".
+std::string DefaultTitle(const std::string& exeFileName);
+
+// Settles the file name (executable directory in front when the name has none, ".ini"
+// appended when the name has no extension) and loads the file; true when a file was read.
+bool OpenSettings(const std::string& name);
+// Replaces the file with all lines, CR LF after each. The old file is replaced only by a
+// complete new one; a failed save leaves it as it was.
+void SaveSettings();
+void CloseSettings();
+// The full name of the settings file; empty while the store is closed.
+const std::string& SettingsFileName();
+
+// 0-based index of the first line whose key is the given key; a line holding just the key
+// is appended when there is none. -1 while the store is closed.
+int FindOrAddKey(const std::string& key);
+// The key's value, at most 9999 characters; empty when the key has none.
+std::string ReadString(const std::string& key);
+void WriteString(const std::string& key, const std::string& value);
+// The value's leading integer (0 when it has none); the default only for an empty value.
+std::int32_t ReadInteger(const std::string& key, std::int32_t defaultValue);
+void WriteInteger(const std::string& key, std::int32_t value);
+
+// Window placement under "Win" + object name + "Left" / "Top" / "Width" / "Height".
+// Restoring keeps the window on the desktop's right and bottom edges and sets the size
+// only for sizeable windows; saving does nothing while the window is minimised or
+// maximised.
+void RestoreWindowPlacement(TForm& window);
+void SaveWindowPlacement(TForm& window);
+
+} // namespace gyrovant

@@ -1,0 +1,507 @@
+#include "settings/INIUnit.h"
+
+#include "platform/Form.h"
+#include "platform/Services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace gyrovant {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return file.readAll().toStdString();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()));
+}
+
+// Bytes 1..255 (no NUL), so that the whole text is read.
+std::string Junk(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text(size, '\0');
+    for (char& c : text)
+        c = static_cast<char>(1 + random() % 255);
+    return text;
+}
+
+std::string WithoutLineEnds(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
+// Permission tests mean nothing to a user who may write anywhere.
+bool PermissionsApply(const std::string& path) {
+    return access(path.c_str(), W_OK) != 0;
+}
+
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Temp.isValid());
+        Dir = Temp.path().toStdString() + "/";
+        Path = Dir + DefaultTitle(ExecutableName()) + ".ini";
+    }
+    void TearDown() override {
+        FinalizeSettings();
+        Hooks().DesktopSize = nullptr;
+        QFile::setPermissions(QString::fromStdString(Dir),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // One run of the program's store: start-up, what the run does, shut-down.
+    void Start(const std::string& contents) {
+        WriteAll(Path, contents);
+        InitSettings(Dir);
+    }
+
+    std::vector<std::string> DirEntries() const {
+        std::vector<std::string> names;
+        for (const QString& name :
+             QDir(Temp.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            names.push_back(name.toStdString());
+        return names;
+    }
+
+    QTemporaryDir Temp;
+    std::string Dir;
+    std::string Path;
+};
+
+TEST(DefaultTitleTest, CutsAtFirstDotAndLowersAllButFirst) {
+    const struct {
+        std::string exe, title;
+    } cases[] = {
+        {"MyGame.EXE", "Mygame"}, {"gyrovant", "gyrovant"},
+        {"GYRO.tar.gz", "Gyro"},  {"x", "x"},
+        {".hidden", ""},          {"", ""},
+        {"AB\xC4XY", "Ab\xC4xy"}, {"/opt/Game.d/Wheel", "Wheel"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultTitle(c.exe), c.title) << c.exe;
+}
+
+TEST_F(SettingsTest, StartUpOpensTheFileNamedAfterTheExecutable) {
+    InitSettings(Dir);
+    EXPECT_EQ(SettingsFileName(), Path);
+    FinalizeSettings();
+    EXPECT_EQ(SettingsFileName(), "");
+    EXPECT_EQ(ReadAll(Path), "") << "the file is created at the end even when nothing was read";
+
+    InitSettings(Dir);
+    EXPECT_TRUE(OpenSettings(DefaultTitle(ExecutableName()))) << "an empty file is a file";
+}
+
+TEST_F(SettingsTest, FileNameTakesDirectoryAndExtensionOnlyWhenMissing) {
+    const std::string base = Dir + "base/";
+    const struct {
+        std::string name, fileName;
+    } cases[] = {
+        {"Mygame", base + "Mygame.ini"},
+        {"conf.cfg", base + "conf.cfg"},
+        {"", base + ".ini"},
+        {Dir + "etc.d/x", Dir + "etc.d/x.ini"},
+        {Dir + "etc/x.y", Dir + "etc/x.y"},
+        {"no-such-dir-gyrovant-test/x", "no-such-dir-gyrovant-test/x.ini"},
+    };
+    InitSettings(base);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(OpenSettings(c.name)) << c.name;
+        EXPECT_EQ(SettingsFileName(), c.fileName) << c.name;
+    }
+    // The shut-down save goes to a directory that does not exist, and so nowhere.
+}
+
+TEST_F(SettingsTest, LinesKeepTheirOrderAndLineEndsBecomeCrLf) {
+    using namespace std::string_literals;
+    const struct {
+        std::string file, written;
+    } cases[] = {
+        {"", ""},
+        {"a\tb", "a\tb\r\n"},
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\rb\r", "a\r\nb\r\n"},
+        {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},
+        {"a\n\rb", "a\r\n\r\nb\r\n"},
+        {"\n", "\r\n"},
+        {"; note\r\n[Section]\r\nz\t1\r\n\tv\r\n", "; note\r\n[Section]\r\nz\t1\r\n\tv\r\n"},
+        {"a\tb\0c\td\r\n"s, "a\tb\r\n"},
+        {"\0junk\r\nk\tv"s, ""},
+    };
+    for (const auto& c : cases) {
+        WriteAll(Path, c.file);
+        InitSettings(Dir);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), c.written) << testing::PrintToString(c.file);
+    }
+}
+
+TEST_F(SettingsTest, EveryLineEndIsReadAsALineEnd) {
+    const std::string files[] = {"Revs\t3\r\nFriction\t50", "Revs\t3\nFriction\t50\n",
+                                 "Revs\t3\rFriction\t50\r"};
+    for (const std::string& file : files) {
+        Start(file);
+        EXPECT_EQ(ReadInteger("Revs", 6), 3) << testing::PrintToString(file);
+        EXPECT_EQ(ReadInteger("Friction", 80), 50) << testing::PrintToString(file);
+        FinalizeSettings();
+    }
+}
+
+TEST_F(SettingsTest, FirstRunWritesKeysInTheOrderTheyWereFirstLookedUp) {
+    InitSettings(Dir);
+    EXPECT_EQ(ReadInteger("Sectors", 12), 12);
+    EXPECT_EQ(ReadInteger("Alpha", 0), 0);
+    WriteInteger("Alpha", 1);
+    WriteInteger("Revs", -2147483647 - 1);
+    WriteString("Sectors", "26");
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path), "Sectors\t26\r\nAlpha\t1\r\nRevs\t-2147483648\r\n");
+
+    InitSettings(Dir);
+    EXPECT_EQ(ReadInteger("Sectors", 12), 26);
+    EXPECT_EQ(ReadInteger("Revs", 6), -2147483647 - 1);
+}
+
+TEST_F(SettingsTest, KeysAreCaseSensitive) {
+    Start("sectors\t7");
+    EXPECT_EQ(ReadInteger("Sectors", 12), 12);
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path), "sectors\t7\r\nSectors\r\n");
+}
+
+TEST_F(SettingsTest, FirstOfTwoEqualKeysIsReadAndWritten) {
+    Start("Revs\t3\r\nRevs\t9\r\n");
+    EXPECT_EQ(FindOrAddKey("Revs"), 0);
+    EXPECT_EQ(ReadInteger("Revs", 6), 3);
+    WriteInteger("Revs", 5);
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path), "Revs\t5\r\nRevs\t9\r\n");
+}
+
+TEST_F(SettingsTest, IntegersAreTheValuesLeadingNumberAndDefaultOnlyWhenEmpty) {
+    const struct {
+        std::string line;
+        std::int32_t value;
+    } cases[] = {
+        {"K\t12abc", 12}, {"K\tabc", 0},     {"K\t 7", 7},
+        {"K\t", 42},      {"K", 42},         {"Other\t5", 42},
+        {"K\t-15", -15},  {"K\t3\tmore", 3}, {"K\t-2147483648", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        Start(c.line);
+        EXPECT_EQ(ReadInteger("K", 42), c.value) << c.line;
+        FinalizeSettings();
+    }
+}
+
+TEST_F(SettingsTest, ValueIsEverythingAfterTheFirstTab) {
+    Start("K\ta\tb\t\r\nE\t\r\nN\r\n");
+    EXPECT_EQ(ReadString("K"), "a\tb\t");
+    EXPECT_EQ(ReadString("E"), "");
+    EXPECT_EQ(ReadString("N"), "");
+    EXPECT_EQ(ReadString("Absent"), "");
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path), "K\ta\tb\t\r\nE\t\r\nN\r\nAbsent\r\n");
+}
+
+TEST_F(SettingsTest, LongValueReadsAs9999CharactersButIsWrittenBackWhole) {
+    const std::string value = std::string(9999, 'x') + "y";
+    Start("Long\t" + value + "\r\n");
+    const std::string read = ReadString("Long");
+    EXPECT_EQ(read.size(), 9999u);
+    EXPECT_EQ(read, std::string(9999, 'x'));
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path), "Long\t" + value + "\r\n");
+}
+
+TEST_F(SettingsTest, ClosedStoreReadsEmptyAndIgnoresWrites) {
+    const auto useClosedStore = [] {
+        EXPECT_EQ(FindOrAddKey("K"), -1);
+        EXPECT_EQ(ReadString("K"), "");
+        EXPECT_EQ(ReadInteger("K", 42), 42);
+        WriteString("K", "v");
+        WriteInteger("K", 1);
+        EXPECT_EQ(ReadString("K"), "");
+        SaveSettings();
+    };
+    useClosedStore(); // before start-up
+    Start("K\t5\r\n");
+    EXPECT_EQ(ReadInteger("K", 42), 5);
+    FinalizeSettings();
+    useClosedStore(); // after shut-down
+    EXPECT_EQ(ReadAll(Path), "K\t5\r\n");
+}
+
+TEST_F(SettingsTest, BadFilesReadWithoutHarmAndKeepTheirText) {
+    using namespace std::string_literals;
+    std::string manyLines;
+    for (int i = 0; manyLines.size() < 10'000'000; ++i)
+        manyLines += "Key" + std::to_string(i) + "\tvalue\n";
+    manyLines += "Sectors\t9";
+    const struct {
+        const char* name;
+        std::string file;
+        std::int32_t sectors;
+    } cases[] = {
+        {"empty", "", 12},
+        {"no final line end", "Alpha\t1\r\nSectors\t5", 5},
+        {"binary junk", Junk(65536, 1), 12},
+        {"NUL bytes", "Alpha\t1\r\n\0\0Sectors\t5\r\n"s, 12},
+        {"NUL inside a value", "Sectors\t3\0x\r\n"s, 3},
+        {"10 MB of junk", Junk(10'000'000, 2), 12},
+        {"10 MB of lines", manyLines, 9},
+    };
+    for (const auto& c : cases) {
+        Start(c.file);
+        EXPECT_EQ(ReadInteger("Sectors", 12), c.sectors) << c.name;
+        WriteInteger("Revs", 4);
+        FinalizeSettings();
+
+        // The text before any NUL survives; only line ends may change, and new keys follow.
+        const std::string kept = WithoutLineEnds(c.file.substr(0, c.file.find('\0')));
+        const std::string written = ReadAll(Path);
+        EXPECT_TRUE(WithoutLineEnds(written).substr(0, kept.size()) == kept) << c.name;
+        EXPECT_TRUE(written.ends_with("Revs\t4\r\n")) << c.name;
+    }
+}
+
+TEST_F(SettingsTest, UnreadableSettingsLeaveTheDefaultsAndThePreviousFile) {
+    // A directory in the file's place.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path)));
+    InitSettings(Dir);
+    EXPECT_EQ(ReadInteger("Sectors", 12), 12);
+    WriteInteger("Sectors", 20);
+    FinalizeSettings();
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path)).isDir());
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(Path)));
+
+    // A file without read permission.
+    WriteAll(Path, "Sectors\t7\r\n");
+    QFile::setPermissions(QString::fromStdString(Path), {});
+    if (!PermissionsApply(Path)) GTEST_SKIP() << "this user may read and write any file";
+    InitSettings(Dir);
+    EXPECT_EQ(ReadInteger("Sectors", 12), 12);
+    WriteInteger("Sectors", 20);
+    FinalizeSettings();
+    QFile::setPermissions(QString::fromStdString(Path), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(ReadAll(Path), "Sectors\t7\r\n");
+}
+
+TEST_F(SettingsTest, SaveReplacesTheFileWholeAndLeavesNothingBeside) {
+    Start("Sectors\t7\r\n");
+    WriteInteger("Sectors", 8);
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path), "Sectors\t8\r\n");
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{Path.substr(Dir.size())});
+}
+
+// The disk fills up while the new file is written: a file size limit below its size. Both the
+// buffered path (a small file) and the direct one (a large file) must give up.
+TEST_F(SettingsTest, FailedWriteLeavesThePreviousFile) {
+    const std::string previous = "Sectors\t7\r\nAlpha\t1\r\n";
+    const struct {
+        std::size_t valueSize;
+        rlim_t limit;
+    } cases[] = {{10, 16}, {1'000'000, 64 * 1024}};
+    for (const auto& c : cases) {
+        Start(previous);
+        WriteString("Big", std::string(c.valueSize, 'b'));
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = c.limit;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        FinalizeSettings();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        const std::string after = ReadAll(Path);
+        EXPECT_EQ(after.size(), previous.size()) << c.valueSize;
+        EXPECT_TRUE(after == previous) << c.valueSize;
+        EXPECT_EQ(DirEntries(), std::vector<std::string>{Path.substr(Dir.size())}) << c.valueSize;
+    }
+}
+
+TEST_F(SettingsTest, UnwritablePlaceLeavesThePreviousFile) {
+    const std::string previous = "Sectors\t7\r\nAlpha\t1\r\n";
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const struct {
+        const char* name;
+        QFile::Permissions dir, file;
+    } cases[] = {
+        {"directory not writable", QFile::ReadOwner | QFile::ExeOwner,
+         QFile::ReadOwner | QFile::WriteOwner},
+        {"file read-only", all, QFile::ReadOwner},
+    };
+    for (const auto& c : cases) {
+        Start(previous);
+        QFile::setPermissions(QString::fromStdString(Path), c.file);
+        QFile::setPermissions(QString::fromStdString(Dir), c.dir);
+        if (!PermissionsApply(c.dir == all ? Path : Dir))
+            GTEST_SKIP() << "this user may write anywhere";
+        EXPECT_EQ(ReadInteger("Sectors", 12), 7) << c.name;
+        WriteInteger("Sectors", 9);
+        FinalizeSettings();
+        QFile::setPermissions(QString::fromStdString(Dir), all);
+        QFile::setPermissions(QString::fromStdString(Path), QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(ReadAll(Path), previous) << c.name;
+        EXPECT_EQ(DirEntries(), std::vector<std::string>{Path.substr(Dir.size())}) << c.name;
+    }
+}
+
+// Window placement on a 1920 x 1080 desktop.
+class PlacementTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        Hooks().DesktopSize = [] { return TSize{1920, 1080}; };
+        Form.setObjectName("MainForm");
+        Form.SetLeft(4);
+        Form.SetTop(4);
+        Form.SetWidth(519);
+        Form.SetHeight(464);
+    }
+
+    TForm Form;
+};
+
+TEST_F(PlacementTest, FirstRunWritesGameSettingsThenPlacementInLookupOrder) {
+    InitSettings(Dir);
+    const char* gameKeys[] = {"Sectors", "Alpha", "Eliminate", "Revs", "Friction"};
+    const int defaults[] = {12, 0, 0, 6, 80};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ReadInteger(gameKeys[i], defaults[i]), defaults[i]);
+    RestoreWindowPlacement(Form);
+    EXPECT_EQ(Form.Left(), 4);
+    EXPECT_EQ(Form.Width(), 519);
+    for (int i = 0; i < 5; ++i)
+        WriteInteger(gameKeys[i], defaults[i]);
+    Form.SetLeft(40);
+    Form.SetHeight(300);
+    SaveWindowPlacement(Form);
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path),
+              "Sectors\t12\r\nAlpha\t0\r\nEliminate\t0\r\nRevs\t6\r\nFriction\t80\r\n"
+              "WinMainFormLeft\t40\r\nWinMainFormTop\t4\r\n"
+              "WinMainFormWidth\t519\r\nWinMainFormHeight\t300\r\n");
+
+    TForm next;
+    next.setObjectName("MainForm");
+    InitSettings(Dir);
+    RestoreWindowPlacement(next);
+    EXPECT_EQ(next.Left(), 40);
+    EXPECT_EQ(next.Top(), 4);
+    EXPECT_EQ(next.Width(), 519);
+    EXPECT_EQ(next.Height(), 300);
+}
+
+TEST_F(PlacementTest, MinimisedOrMaximisedWindowKeepsTheStoredPlacement) {
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        // First run: the keys read at restore stay key-only lines.
+        QFile::remove(QString::fromStdString(Path));
+        InitSettings(Dir);
+        RestoreWindowPlacement(Form);
+        Form.setWindowState(state);
+        SaveWindowPlacement(Form);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), "WinMainFormLeft\r\nWinMainFormTop\r\n"
+                                 "WinMainFormWidth\r\nWinMainFormHeight\r\n");
+
+        // Stored values are kept as they were.
+        const std::string stored = "WinMainFormLeft\t10\r\nWinMainFormTop\t20\r\n"
+                                   "WinMainFormWidth\t300\r\nWinMainFormHeight\t200\r\n";
+        Start(stored);
+        SaveWindowPlacement(Form);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), stored);
+        Form.setWindowState(Qt::WindowNoState);
+    }
+}
+
+TEST_F(PlacementTest, OnlyTheRightAndBottomEdgesAreKeptOnTheDesktop) {
+    const struct {
+        int stored, expected;
+    } lefts[] = {{5000, 0}, {1888, 0}, {1887, 1887}, {-300, -300}, {2147483647, 0}},
+      tops[] = {{1048, 0}, {1047, 1047}, {-20, -20}};
+    for (const auto& c : lefts) {
+        Start("WinMainFormLeft\t" + std::to_string(c.stored) + "\r\n");
+        RestoreWindowPlacement(Form);
+        EXPECT_EQ(Form.Left(), c.expected) << c.stored;
+        FinalizeSettings();
+    }
+    for (const auto& c : tops) {
+        Start("WinMainFormTop\t" + std::to_string(c.stored) + "\r\n");
+        RestoreWindowPlacement(Form);
+        EXPECT_EQ(Form.Top(), c.expected) << c.stored;
+        FinalizeSettings();
+    }
+    // Sizes are taken as stored: wider than the desktop is not narrowed.
+    Start("WinMainFormWidth\t2500\r\n");
+    RestoreWindowPlacement(Form);
+    EXPECT_EQ(Form.Width(), 2500);
+}
+
+TEST_F(PlacementTest, OnlySizeableWindowsRestoreTheirSize) {
+    const struct {
+        TBorderStyle style;
+        bool sized;
+    } cases[] = {
+        {TBorderStyle::bsSizeable, true},    {TBorderStyle::bsSizeToolWin, true},
+        {TBorderStyle::bsSingle, false},     {TBorderStyle::bsDialog, false},
+        {TBorderStyle::bsToolWindow, false}, {TBorderStyle::bsNone, false},
+    };
+    for (const auto& c : cases) {
+        TForm dialog;
+        dialog.setObjectName("Dialog");
+        dialog.SetBorderStyle(c.style);
+        dialog.SetWidth(350);
+        dialog.SetHeight(250);
+        const int width = dialog.Width(), height = dialog.Height();
+        Start("WinDialogLeft\t100\r\nWinDialogTop\t50\r\n"
+              "WinDialogWidth\t800\r\nWinDialogHeight\t600\r\n");
+        RestoreWindowPlacement(dialog);
+        const int style = static_cast<int>(c.style);
+        EXPECT_EQ(dialog.Left(), 100) << style;
+        EXPECT_EQ(dialog.Top(), 50) << style;
+        EXPECT_EQ(dialog.Width(), c.sized ? 800 : width) << style;
+        EXPECT_EQ(dialog.Height(), c.sized ? 600 : height) << style;
+
+        // Saving writes all four whatever the border.
+        SaveWindowPlacement(dialog);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), "WinDialogLeft\t100\r\nWinDialogTop\t50\r\nWinDialogWidth\t" +
+                                     std::to_string(dialog.Width()) + "\r\nWinDialogHeight\t" +
+                                     std::to_string(dialog.Height()) + "\r\n")
+            << style;
+    }
+}
+
+TEST_F(PlacementTest, KeyOnlyOrMissingPlacementKeepsTheWindowAsItIs) {
+    Start("WinMainFormLeft\r\nWinMainFormTop\t\r\n");
+    RestoreWindowPlacement(Form);
+    EXPECT_EQ(Form.Left(), 4);
+    EXPECT_EQ(Form.Top(), 4);
+    EXPECT_EQ(Form.Width(), 519);
+    EXPECT_EQ(Form.Height(), 464);
+}
+
+} // namespace
+} // namespace gyrovant
