@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace gyrovant {
@@ -80,8 +81,11 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::FormPaint() {
-    const int cw = ClientWidth();
-    const int ch = ClientHeight();
+    // A size restored from a damaged settings file may exceed any screen; no picture needs
+    // more than the raster engine's limit.
+    constexpr int MaxExtent = 16384;
+    const int cw = std::min(ClientWidth(), MaxExtent);
+    const int ch = std::min(ClientHeight(), MaxExtent);
     // The picture is kept at the screen's pixel density so the wheel stays sharp.
     const qreal dpr = devicePixelRatioF();
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(cw * dpr))),

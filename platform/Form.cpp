@@ -98,12 +98,18 @@ void TForm::SetTop(int top) {
     move(Left(), top);
 }
 
+// Outer sizes come from the settings file and may be anything: no overflow, no negative size.
+static int ClientExtent(int outer, int frame) {
+    return static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(outer) - frame, 0, QWIDGETSIZE_MAX));
+}
+
 void TForm::SetWidth(int width) {
-    SetClientSize(width - (Width() - ClientWidth()), ClientHeight());
+    SetClientSize(ClientExtent(width, Width() - ClientWidth()), ClientHeight());
 }
 
 void TForm::SetHeight(int height) {
-    SetClientSize(ClientWidth(), height - (Height() - ClientHeight()));
+    SetClientSize(ClientWidth(), ClientExtent(height, Height() - ClientHeight()));
 }
 
 void TForm::SetClientSize(int width, int height) {
