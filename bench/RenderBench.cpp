@@ -1,5 +1,7 @@
 // The wheel's picture mid-spin, as the main window draws it on every tick: 26 sectors, the
-// pointer deflected, no badge, on an opaque off-screen image.
+// pointer deflected, no badge, on an opaque off-screen image. The size is the window's, in
+// logical pixels; at a device pixel ratio of 2 the picture has four times the pixels and the
+// canvas draws through a scaled painter, as on a high-density screen.
 #include "game/WheelRenderer.h"
 #include "platform/QtCanvas.h"
 
@@ -13,6 +15,7 @@ void RenderSpinningWheel(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const bool antialiased = state.range(2) != 0;
+    const int ratio = static_cast<int>(state.range(3));
 
     TWheelModel model([](std::int32_t) { return 0; });
     model.Settings.Sectors = 26;
@@ -20,7 +23,8 @@ void RenderSpinningWheel(benchmark::State& state) {
     model.Spinning = true;
     model.Winner = 7;
     model.Angle = 1234.5678L;
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width * ratio, height * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
 
     for (auto _ : state) {
         model.PointerKick = true;
@@ -33,13 +37,18 @@ void RenderSpinningWheel(benchmark::State& state) {
 }
 
 BENCHMARK(RenderSpinningWheel)
-    ->ArgNames({"w", "h", "aa"})
-    ->Args({519, 464, 0})
-    ->Args({519, 464, 1})
-    ->Args({1920, 1080, 0})
-    ->Args({1920, 1080, 1})
-    ->Args({3840, 2160, 0})
-    ->Args({3840, 2160, 1})
+    ->ArgNames({"w", "h", "aa", "dpr"})
+    ->Args({519, 464, 0, 1})
+    ->Args({519, 464, 1, 1})
+    ->Args({1920, 1080, 0, 1})
+    ->Args({1920, 1080, 1, 1})
+    ->Args({3840, 2160, 0, 1})
+    ->Args({3840, 2160, 1, 1})
+    // The same pixel counts as the two above, at ratio 2.
+    ->Args({960, 540, 0, 2})
+    ->Args({960, 540, 1, 2})
+    ->Args({1920, 1080, 0, 2})
+    ->Args({1920, 1080, 1, 2})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -31,6 +31,12 @@ QRectF EdgeRect(int x1, int y1, int x2, int y2) {
 // smoothed; larger text goes through a cache of our own.
 constexpr int MaxGlyphCachePixels = 64;
 
+// The painter's factor from logical to device pixels when it only scales, the same both ways,
+// and translates; 0 for any other transform.
+double PixelScale(const QTransform& t) {
+    return t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0 ? t.m11() : 0;
+}
+
 // Beyond this a line is left to Qt rather than walked pixel by pixel.
 constexpr int MaxExactLine = 1 << 15;
 
@@ -193,10 +199,12 @@ void TQtCanvas::DrawRoundPath(const QPainterPath& path) {
 void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
     QPaintDevice* device = FPainter->device();
     QImage* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    // A scaled painter (a picture kept at the screen's pixel ratio) is traced in device pixels.
+    const QTransform& toDevice = FPainter->deviceTransform();
     const bool direct = image != nullptr &&
                         (image->format() == QImage::Format_RGB32 ||
                          image->format() == QImage::Format_ARGB32_Premultiplied) &&
-                        FPainter->deviceTransform().isIdentity() && !FPainter->hasClipping() &&
+                        toDevice.type() <= QTransform::TxScale && !FPainter->hasClipping() &&
                         FPainter->opacity() == 1.0 &&
                         FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
     if (!direct) {
@@ -210,7 +218,8 @@ void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
     // Qt's smoothed one-pixel lines cost about 30 ns a pixel, which a large wheel's outlines
     // turn into milliseconds; blending straight into the image is several times cheaper.
     const QRgb rgb = color.rgb() | 0xFF000000u;
-    for (const QPolygonF& polygon : edges.toSubpathPolygons()) {
+    // Curves are flattened after the mapping, so they stay within half a device pixel.
+    for (const QPolygonF& polygon : edges.toSubpathPolygons(toDevice)) {
         for (qsizetype i = 1; i < polygon.size(); ++i) {
             SmoothLine(*image, polygon[i - 1], polygon[i], rgb);
         }
@@ -337,6 +346,7 @@ void TQtCanvas::UseFont() {
         FMetrics.emplace(FQFont, FPainter->isActive() ? FPainter->device() : nullptr);
         FFontUsed = Font;
         FFontAntialiased = Antialiased;
+        FLargeFontPixels = 0;
     }
 }
 
@@ -345,42 +355,66 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
     UseFont();
     const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     const QColor color = ToQColor(Font.Color);
-    if (FQFont.pixelSize() <= MaxGlyphCachePixels) {
+    // Qt's glyph cache counts device pixels: on a picture at pixel ratio 2 a 40-pixel font is
+    // 80 pixels. Under a rotation or shear the text is rasterised at its logical size.
+    const QTransform& toDevice = FPainter->deviceTransform();
+    const double scale = PixelScale(toDevice);
+    const int pixels =
+        scale > 0 ? static_cast<int>(std::lround(FQFont.pixelSize() * scale)) : FQFont.pixelSize();
+    if (pixels <= MaxGlyphCachePixels) {
         FPainter->setFont(FQFont);
         FPainter->setRenderHint(QPainter::TextAntialiasing, Antialiased);
         FPainter->setPen(color);
         FPainter->drawText(QPoint(x, y + FMetrics->ascent()), s);
         return;
     }
-    const TTextImage& image = LargeText(s, color);
-    if (!image.Image.isNull()) {
+    const TTextImage& image = LargeText(s, color, pixels);
+    if (image.Image.isNull()) return;
+    if (scale <= 0) {
         FPainter->drawImage(x + image.Offset.x(), y + image.Offset.y(), image.Image);
+        return;
+    }
+    // The image is in device pixels: put it on whole device pixels and copy it one to one.
+    const QPointF cell = toDevice.map(QPointF(x, y));
+    const QPointF at((std::round(cell.x()) + image.Offset.x() - toDevice.dx()) / scale,
+                     (std::round(cell.y()) + image.Offset.y() - toDevice.dy()) / scale);
+    if (scale == 1) {
+        FPainter->drawImage(at, image.Image);
+    } else {
+        FPainter->drawImage(QRectF(at, QSizeF(image.Image.size()) / scale), image.Image);
     }
 }
 
-const TQtCanvas::TTextImage& TQtCanvas::LargeText(const QString& text, const QColor& color) {
+const TQtCanvas::TTextImage& TQtCanvas::LargeText(const QString& text, const QColor& color,
+                                                  int pixels) {
     // Kept for the whole run: the wheel draws the same few labels in the same few colours
     // in every frame. Bounded, for text that keeps changing.
     static QHash<QString, TTextImage> cache;
     static qsizetype cacheBytes = 0;
     constexpr qsizetype MaxCacheBytes = 32 << 20;
 
-    const QString key = FQFont.key() + QChar(Antialiased ? u'1' : u'0') +
-                        QString::number(color.rgb(), 16) + QChar(u'|') + text;
+    if (FLargeFontPixels != pixels) {
+        FLargeFont = FQFont;
+        FLargeFont.setPixelSize(pixels);
+        FLargeFontKey = FLargeFont.key() + QChar(Antialiased ? u'1' : u'0');
+        FLargeFontPixels = pixels;
+    }
+    const QString key = FLargeFontKey + QString::number(color.rgb(), 16) + QChar(u'|') + text;
     if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
 
+    const QFontMetrics metrics(FLargeFont, FPainter->device());
     // Room for glyphs that reach outside their cell (italics, overhangs).
-    const int pad = FQFont.pixelSize() / 2 + 2;
-    QImage canvas(FMetrics->horizontalAdvance(text) + 2 * pad,
-                  FMetrics->ascent() + FMetrics->descent() + 2 * pad,
+    const int pad = pixels / 2 + 2;
+    QImage canvas(metrics.horizontalAdvance(text) + 2 * pad,
+                  metrics.ascent() + metrics.descent() + 2 * pad,
                   QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
-        painter.setFont(FQFont);
+        painter.setFont(FLargeFont);
         painter.setRenderHint(QPainter::TextAntialiasing, Antialiased);
         painter.setPen(color);
-        painter.drawText(QPoint(pad, pad + FMetrics->ascent()), text);
+        painter.drawText(QPoint(pad, pad + metrics.ascent()), text);
     }
     // Only the inked part is kept, so drawing blends no more than the glyphs.
     QRect inked;

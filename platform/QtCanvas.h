@@ -6,7 +6,9 @@
 // Rectangle(0,0,10,10) covers x 0..9. Pen widths 0 and 1 both draw one-pixel lines. With
 // Antialiased set, ellipses, pies, rounded rectangles and text are smoothed; lines,
 // rectangles and polygons always stay pixel-exact. Fonts use pixel size
-// round(points * 96 / 72), so the output is the same on every device.
+// round(points * 96 / 72), so the output is the same on every device. Through a painter
+// that scales (an image kept at the screen's pixel ratio) smoothing and large text are done
+// in device pixels.
 //
 // The canvas sets the painter's pen, brush, font and render hints for each call; a borrowed
 // painter is left in whatever state the last call needed.
@@ -63,12 +65,13 @@ private:
     void ThinLine(TPoint from, TPoint to, const QColor& color);
     void UseFont();
 
-    // A text too large for Qt's glyph cache, drawn once in the current font and colour.
+    // A text too large for Qt's glyph cache, drawn once in the current font and colour at
+    // the given pixel size (the device's, where the painter scales).
     struct TTextImage {
         QImage Image;
-        QPoint Offset; // of the image from the text cell's top left
+        QPoint Offset; // of the image from the text cell's top left, in its own pixels
     };
-    const TTextImage& LargeText(const QString& text, const QColor& color);
+    const TTextImage& LargeText(const QString& text, const QColor& color, int pixels);
 
     std::unique_ptr<QPainter> FOwnPainter;
     QPainter* FPainter;
@@ -76,6 +79,10 @@ private:
     bool FFontAntialiased = false;
     QFont FQFont;
     std::optional<QFontMetrics> FMetrics;
+    // The current font at the size LargeText last drew it, 0 when not yet made.
+    QFont FLargeFont;
+    QString FLargeFontKey;
+    int FLargeFontPixels = 0;
 };
 
 } // namespace gyrovant

@@ -12,8 +12,12 @@ namespace {
 
 constexpr QRgb White = 0xFFFFFFFF;
 
-QImage Paint(const std::function<void(TQtCanvas&)>& draw, int size = 40, QRgb ground = White) {
-    QImage image(size, size, QImage::Format_RGB32);
+// A square picture of the given logical size; at a pixel ratio above 1 it has that many
+// device pixels to each logical one, as the main window keeps it on a high-density screen.
+QImage Paint(const std::function<void(TQtCanvas&)>& draw, int size = 40, QRgb ground = White,
+             int ratio = 1) {
+    QImage image(size * ratio, size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(ground);
     TQtCanvas canvas(image);
     draw(canvas);
@@ -41,6 +45,22 @@ TCoverage Cover(const QImage& image, QRgb color) {
 
 QRgb Rgb(TColor color) {
     return ToQColor(color).rgb();
+}
+
+// The 2x2 cells (on even coordinates) holding more than one colour: none in a picture drawn
+// at half the resolution and doubled.
+int MixedCells(const QImage& image) {
+    int mixed = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2) {
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            if (image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
+                image.pixel(x + 1, y + 1) != p) {
+                ++mixed;
+            }
+        }
+    }
+    return mixed;
 }
 
 TEST(QtCanvasTest, OnePixelLineCoversStartAndStopsShortOfEnd) {
@@ -256,26 +276,36 @@ TEST(QtCanvasTest, SystemColoursResolveThroughThePalette) {
 TEST(QtCanvasTest, TextIsDrawnInItsCellWithoutBackground) {
     const QRgb ground = qRgb(0, 0, 255);
     // Small text goes through Qt's glyph cache, large text through the canvas's own; the
-    // same text in a second colour must not come back in the first.
-    for (int size : {20, 60}) {
-        for (TColor color : {clWhite, clYellow}) {
-            SCOPED_TRACE(testing::Message() << size << " " << color);
-            TSize extent;
-            const QImage image = Paint(
-                [&](TQtCanvas& canvas) {
-                    canvas.Font = {"Arial", size, true, false, false, color};
-                    extent = canvas.TextExtent("Wy");
-                    canvas.TextOut(10, 12, "Wy");
-                },
-                200, ground);
-            // Unsmoothed text is pure glyph colour on untouched ground.
-            const TCoverage glyphs = Cover(image, Rgb(color));
-            EXPECT_GT(glyphs.Count, extent.cy);
-            EXPECT_EQ(glyphs.Count + Cover(image, ground).Count, 200 * 200);
-            EXPECT_TRUE(QRect(10, 12, extent.cx, extent.cy).contains(glyphs.Box));
-            // The W reaches up near the cell's top, the y's tail down near its bottom.
-            EXPECT_LT(glyphs.Box.top(), 12 + extent.cy / 3);
-            EXPECT_GT(glyphs.Box.bottom(), 12 + extent.cy * 2 / 3);
+    // same text in a second colour must not come back in the first. At pixel ratio 2 both
+    // sizes count as large.
+    for (int ratio : {1, 2}) {
+        for (int size : {20, 60}) {
+            for (TColor color : {clWhite, clYellow}) {
+                SCOPED_TRACE(testing::Message()
+                             << "ratio " << ratio << " size " << size << " " << color);
+                TSize extent;
+                const QImage image = Paint(
+                    [&](TQtCanvas& canvas) {
+                        canvas.Font = {"Arial", size, true, false, false, color};
+                        extent = canvas.TextExtent("Wy");
+                        canvas.TextOut(10, 12, "Wy");
+                    },
+                    200, ground, ratio);
+                // Unsmoothed text is pure glyph colour on untouched ground.
+                const TCoverage glyphs = Cover(image, Rgb(color));
+                EXPECT_GT(glyphs.Count, extent.cy * ratio * ratio);
+                EXPECT_EQ(glyphs.Count + Cover(image, ground).Count,
+                          image.width() * image.height());
+                const QRect cell(10 * ratio, 12 * ratio, extent.cx * ratio, extent.cy * ratio);
+                EXPECT_TRUE(cell.contains(glyphs.Box));
+                // The W reaches up near the cell's top, the y's tail down near its bottom.
+                EXPECT_LT(glyphs.Box.top(), cell.top() + cell.height() / 3);
+                EXPECT_GT(glyphs.Box.bottom(), cell.top() + cell.height() * 2 / 3);
+                // Rasterised in device pixels, not in logical ones blown up.
+                if (ratio == 2) {
+                    EXPECT_GT(MixedCells(image), 0);
+                }
+            }
         }
     }
 }
@@ -301,36 +331,44 @@ TEST(QtCanvasTest, SmoothingBlendsOnlyTheEdgesOfRoundShapes) {
          },
          {30, 25}},
     };
-    const QRect outside(0, 55, 60, 5);
     for (size_t i = 0; i < std::size(shapes); ++i) {
-        // Straight into the image, and through a clipped painter that leaves it to Qt.
-        for (bool clipped : {false, true}) {
-            for (bool smooth : {false, true}) {
-                SCOPED_TRACE(testing::Message()
-                             << "shape " << i << " clipped " << clipped << " smooth " << smooth);
-                QImage image(60, 60, QImage::Format_RGB32);
-                image.fill(Qt::black);
-                {
-                    QPainter painter(&image);
-                    if (clipped) painter.setClipRect(0, 0, 60, 60);
-                    TQtCanvas canvas(painter);
-                    canvas.Antialiased = smooth;
-                    canvas.Brush.Color = clRed;
-                    shapes[i].Draw(canvas);
-                }
-                int blended = 0;
-                for (int y = 0; y < 60; ++y) {
-                    for (int x = 0; x < 60; ++x) {
-                        const QRgb p = image.pixel(x, y);
-                        if (p != Rgb(clBlack) && p != Rgb(clWhite) && p != Rgb(clRed)) {
-                            ++blended;
-                            EXPECT_TRUE(QRect(6, 6, 48, 48).contains(x, y)) << x << "," << y;
+        // Straight into the image, and through a clipped painter that leaves it to Qt; at
+        // pixel ratio 2 the edges are traced in device pixels.
+        for (int ratio : {1, 2}) {
+            for (bool clipped : {false, true}) {
+                for (bool smooth : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "shape " << i << " ratio " << ratio << " clipped " << clipped
+                                 << " smooth " << smooth);
+                    const int size = 60 * ratio;
+                    QImage image(size, size, QImage::Format_RGB32);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::black);
+                    {
+                        QPainter painter(&image);
+                        if (clipped) painter.setClipRect(0, 0, 60, 60);
+                        TQtCanvas canvas(painter);
+                        canvas.Antialiased = smooth;
+                        canvas.Brush.Color = clRed;
+                        shapes[i].Draw(canvas);
+                    }
+                    const QRect near(6 * ratio, 6 * ratio, 48 * ratio, 48 * ratio);
+                    int blended = 0;
+                    for (int y = 0; y < size; ++y) {
+                        for (int x = 0; x < size; ++x) {
+                            const QRgb p = image.pixel(x, y);
+                            if (p != Rgb(clBlack) && p != Rgb(clWhite) && p != Rgb(clRed)) {
+                                ++blended;
+                                EXPECT_TRUE(near.contains(x, y)) << x << "," << y;
+                            }
                         }
                     }
+                    EXPECT_EQ(blended > 0, smooth);
+                    EXPECT_EQ(image.pixel(shapes[i].Inside * ratio), Rgb(clRed));
+                    const QRect outside(0, 55 * ratio, size, 5 * ratio);
+                    EXPECT_EQ(Cover(image.copy(outside), Rgb(clBlack)).Count,
+                              outside.width() * outside.height());
                 }
-                EXPECT_EQ(blended > 0, smooth);
-                EXPECT_EQ(image.pixel(shapes[i].Inside), Rgb(clRed));
-                EXPECT_EQ(Cover(image.copy(outside), Rgb(clBlack)).Count, 60 * 5);
             }
         }
     }
