@@ -1,5 +1,7 @@
 #include "controls/Box.h"
 
+#include "tests/support/PaintCounter.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
@@ -105,16 +107,6 @@ TEST_F(BoxTest, ClosedFrameCornersOfALargerBox) {
     EXPECT_EQ(picture[15].substr(0, 3), "DL.");
     EXPECT_EQ(picture[15].substr(37), ".DL");
 }
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-public:
-    int Count = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Count;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 TEST_F(BoxTest, WritingAnEdgeRepaintsEvenWithTheSameValue) {
     QWidget window;

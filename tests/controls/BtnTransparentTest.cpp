@@ -1,5 +1,7 @@
 #include "controls/BtnTransparent.h"
 
+#include "tests/support/PaintCounter.h"
+
 #include "platform/QtCanvas.h"
 
 #include <QApplication>
@@ -415,16 +417,6 @@ TEST_F(BtnTransparentTest, GlyphIsTheButtonsOwnCopy) {
     EXPECT_EQ(button->Glyph().pixelColor(1, 1), GlyphRed);
     EXPECT_EQ(Render(*button).pixelColor((40 - 4) / 2 + 1, (30 - 4) / 2), GlyphRed);
 }
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-public:
-    int Count = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Count;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 TEST_F(BtnTransparentTest, EveryPropertyWriteRepaintsEvenWhenUnchanged) {
     QWidget window;
