@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 namespace gyrovant {
 
@@ -304,7 +305,14 @@ void TQtCanvas::ThinLine(TPoint from, TPoint to, const QColor& color) {
     int dy = std::abs(to.y - from.y);
     if (dx == 0 && dy == 0) return;
     if (dx > MaxExactLine || dy > MaxExactLine) {
-        FPainter->setPen(QPen(color, 0));
+        // As thick in device pixels as a logical pixel is wide.
+        const double scale = PixelScale(FPainter->deviceTransform());
+        QPen pen(color, 0);
+        if (scale > 1) {
+            pen.setWidthF(scale);
+            pen.setCosmetic(true);
+        }
+        FPainter->setPen(pen);
         FPainter->drawLine(Centre(from.x, from.y), Centre(to.x, to.y));
         return;
     }
@@ -316,6 +324,7 @@ void TQtCanvas::ThinLine(TPoint from, TPoint to, const QColor& color) {
         return;
     }
     // Bresenham, stopping one pixel short of the end.
+    const bool steep = dy > dx;
     QPolygon pixels;
     pixels.reserve(std::max(dx, dy));
     const int sx = to.x > from.x ? 1 : -1;
@@ -335,8 +344,25 @@ void TQtCanvas::ThinLine(TPoint from, TPoint to, const QColor& color) {
             py += sy;
         }
     }
-    FPainter->setPen(QPen(color, 0));
-    FPainter->drawPoints(pixels);
+    if (FPainter->deviceTransform().type() <= QTransform::TxTranslate) {
+        FPainter->setPen(QPen(color, 0));
+        FPainter->drawPoints(pixels);
+        return;
+    }
+    // A scaling painter draws a point as one device pixel, which leaves a slanted line dotted
+    // and thinner than a straight one: fill each pixel's logical square instead, as straight
+    // lines do, joined into runs along the longer axis.
+    std::vector<QRect> runs;
+    for (const QPoint& p : pixels) {
+        if (!runs.empty() && (steep ? p.x() == runs.back().left() : p.y() == runs.back().top())) {
+            runs.back() |= QRect(p, QSize(1, 1));
+        } else {
+            runs.emplace_back(p, QSize(1, 1));
+        }
+    }
+    FPainter->setPen(Qt::NoPen);
+    FPainter->setBrush(color);
+    FPainter->drawRects(runs.data(), static_cast<int>(runs.size()));
 }
 
 void TQtCanvas::UseFont() {

@@ -8,7 +8,7 @@
 // rectangles and polygons always stay pixel-exact. Fonts use pixel size
 // round(points * 96 / 72), so the output is the same on every device. Through a painter
 // that scales (an image kept at the screen's pixel ratio) smoothing and large text are done
-// in device pixels.
+// in device pixels, while each pixel of a one-pixel line fills its whole logical square.
 //
 // The canvas sets the painter's pen, brush, font and render hints for each call; a borrowed
 // painter is left in whatever state the last call needed.

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace gyrovant {
@@ -15,8 +16,9 @@ constexpr QRgb White = 0xFFFFFFFF;
 // A square picture of the given logical size; at a pixel ratio above 1 it has that many
 // device pixels to each logical one, as the main window keeps it on a high-density screen.
 QImage Paint(const std::function<void(TQtCanvas&)>& draw, int size = 40, QRgb ground = White,
-             int ratio = 1) {
-    QImage image(size * ratio, size * ratio, QImage::Format_RGB32);
+             double ratio = 1) {
+    const int pixels = static_cast<int>(std::lround(size * ratio));
+    QImage image(pixels, pixels, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(ground);
     TQtCanvas canvas(image);
@@ -95,6 +97,41 @@ TEST(QtCanvasTest, OnePixelLineCoversStartAndStopsShortOfEnd) {
                 const QRect box(QPoint(std::min(c.From.x, c.To.x), std::min(c.From.y, c.To.y)),
                                 QPoint(std::max(c.From.x, c.To.x), std::max(c.From.y, c.To.y)));
                 EXPECT_TRUE(box.contains(cover.Box));
+            }
+        }
+    }
+}
+
+TEST(QtCanvasTest, OnePixelLineCoversWholeLogicalPixelsOnAScaledPicture) {
+    // Each pixel of a slanted line fills its logical square, as a straight line's pixels
+    // do, rather than one device pixel with gaps between.
+    const TPoint lines[][2] = {
+        {{2, 2}, {30, 30}}, {{30, 4}, {3, 31}}, {{1, 1}, {35, 9}}, {{20, 36}, {14, 2}}};
+    for (const auto& line : lines) {
+        for (int width : {0, 1}) {
+            auto draw = [&](TQtCanvas& canvas) {
+                canvas.Pen = {clBlack, width};
+                canvas.MoveTo(line[0].x, line[0].y);
+                canvas.LineTo(line[1].x, line[1].y);
+            };
+            const QImage logical = Paint(draw);
+            for (double ratio : {2.0, 1.5}) {
+                SCOPED_TRACE(testing::Message()
+                             << "(" << line[0].x << "," << line[0].y << ")->(" << line[1].x << ","
+                             << line[1].y << ") width " << width << " ratio " << ratio);
+                const QImage squares = Paint(
+                    [&](TQtCanvas& canvas) {
+                        canvas.Brush.Color = clBlack;
+                        for (int y = 0; y < logical.height(); ++y) {
+                            for (int x = 0; x < logical.width(); ++x) {
+                                if (logical.pixel(x, y) != White) {
+                                    canvas.FillRect({x, y, x + 1, y + 1});
+                                }
+                            }
+                        }
+                    },
+                    40, White, ratio);
+                EXPECT_TRUE(Paint(draw, 40, White, ratio) == squares);
             }
         }
     }
