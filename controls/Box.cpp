@@ -27,43 +27,22 @@ void TBox::SetLineRight(bool value) {
 }
 
 void TBox::Paint(TCanvas& canvas, int width, int height) const {
-    const int w = width;
-    const int h = height;
-    // Light lines inset by one; the dark pass follows and covers them where they meet.
-    canvas.Pen.Color = clBtnHighlight;
-    if (FLineTop) {
-        canvas.MoveTo(1, 1);
-        canvas.LineTo(w - 1, 1);
-    }
-    if (FLineRight) {
-        canvas.MoveTo(w - 1, 1);
-        canvas.LineTo(w - 1, h - 1);
-    }
-    if (FLineBottom) {
-        canvas.MoveTo(w - 1, h - 1);
-        canvas.LineTo(1, h - 1);
-    }
-    if (FLineLeft) {
-        canvas.MoveTo(1, h - 1);
-        canvas.LineTo(1, 1);
-    }
-    canvas.Pen.Color = clBtnShadow;
-    if (FLineTop) {
-        canvas.MoveTo(0, 0);
-        canvas.LineTo(w - 2, 0);
-    }
-    if (FLineRight) {
-        canvas.MoveTo(w - 2, 0);
-        canvas.LineTo(w - 2, h - 2);
-    }
-    if (FLineBottom) {
-        canvas.MoveTo(w - 2, h - 2);
-        canvas.LineTo(0, h - 2);
-    }
-    if (FLineLeft) {
-        canvas.MoveTo(0, h - 2);
-        canvas.LineTo(0, 0);
-    }
+    // One pass per colour: the light lines inset by one, then the dark ones, which cover the
+    // light where they meet.
+    const auto pass = [&](TColor colour, int near, int farX, int farY) {
+        canvas.Pen.Color = colour;
+        const auto line = [&](bool on, int x1, int y1, int x2, int y2) {
+            if (!on) return;
+            canvas.MoveTo(x1, y1);
+            canvas.LineTo(x2, y2);
+        };
+        line(FLineTop, near, near, farX, near);
+        line(FLineRight, farX, near, farX, farY);
+        line(FLineBottom, farX, farY, near, farY);
+        line(FLineLeft, near, farY, near, near);
+    };
+    pass(clBtnHighlight, 1, width - 1, height - 1);
+    pass(clBtnShadow, 0, width - 2, height - 2);
 }
 
 void TBox::paintEvent(QPaintEvent* /*event*/) {
