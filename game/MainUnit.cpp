@@ -3,6 +3,7 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SetupUnit.h"
+#include "game/HelpText.h"
 #include "game/WheelRenderer.h"
 #include "platform/QtCanvas.h"
 #include "platform/Services.h"
@@ -17,14 +18,6 @@
 #include <cmath>
 
 namespace gyrovant {
-
-const std::string HelpText =
-    R"(\b\u\|Gyrovant\[\u\b\n\n\u\bNew Game\u:\b\nNumber of Sectors in the Wheel: 3-26\n)"
-    R"(Use Alphabet: instead of numbers\nEliminate Winners: No repeated results\n)"
-    R"(Number of Rotations to occur in a Spin: 1-10\n)"
-    R"(Friction (as a percent) applied to the Wheel during a spin: 1-98\n\n)"
-    R"(\u\bOperation\u:\b\nRandom Spin: Press Enter\n)"
-    R"(Rigged Spin: Press the Sector Letter / Number)";
 
 TMainForm::TMainForm(QWidget* parent)
     : TForm(parent), FModel([this](std::int32_t m) { return FRandom(m); }) {
@@ -131,7 +124,7 @@ void TMainForm::mQuitClick() {
 }
 
 void TMainForm::mHelpClick() {
-    ShowInfoMessage(HelpText);
+    ShowInfoMessage(std::string(HelpText));
 }
 
 void TMainForm::mAboutClick() {

@@ -15,9 +15,6 @@ class QTimer;
 
 namespace gyrovant {
 
-// The Help command's text, in the message box's markup.
-extern const std::string HelpText;
-
 class TMainForm : public TForm {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "dialogs/MessageBox.h"
 
+#include "game/HelpText.h"
+
 #include "controls/Box.h"
 #include "controls/BtnTransparent.h"
 #include "platform/Services.h"
@@ -28,10 +30,6 @@ const QColor Face(240, 240, 240);
 const QColor ScrollBar(190, 190, 190);
 const QColor Shadow(160, 160, 160);
 const QColor Window(255, 255, 255);
-
-// The game's help text, as the menu hands it over.
-const std::string HelpText =
-    R"(\b\u\|Gyrovant\[\u\b\n\n\u\bNew Game\u:\b\nNumber of Sectors in the Wheel: 3-26\nUse Alphabet: instead of numbers\nEliminate Winners: No repeated results\nNumber of Rotations to occur in a Spin: 1-10\nFriction (as a percent) applied to the Wheel during a spin: 1-98\n\n\u\bOperation\u:\b\nRandom Spin: Press Enter\nRigged Spin: Press the Sector Letter / Number)";
 
 TMessageBoxForm* OpenBox() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -346,7 +344,7 @@ TEST_F(MessageBoxTest, HelpTextFitsInsideItsFrame) {
     ASSERT_EQ(HelpText.size(), 360u);
     Run(
         [] {
-            ShowInfoMessage(HelpText);
+            ShowInfoMessage(std::string(HelpText));
             return 0;
         },
         [](TMessageBoxForm& box) {

@@ -1,5 +1,7 @@
 #include "game/MainUnit.h"
 
+#include "game/HelpText.h"
+
 #include "platform/Services.h"
 
 #include <QMenu>
@@ -54,7 +56,8 @@ TEST_F(MainFormTest, TypedLetterSpinsToItsSectorWithClicksAndTheBadgeFollows) {
         Form->TimerTimer();
     EXPECT_FALSE(model.Spinning);
     // The tick that ends the spin still draws it spinning; the next visible step shows the badge.
-    for (int tick = 0; tick < 20; ++tick) Form->TimerTimer();
+    for (int tick = 0; tick < 20; ++tick)
+        Form->TimerTimer();
     ASSERT_FALSE(Sounds.empty());
     EXPECT_EQ(Sounds.front(), "clickfast.wav");
     // The picture was redrawn at rest: the badge shows the winner's colour (yellow).

@@ -1,5 +1,7 @@
 #include "lib/NiceLabel.h"
 
+#include "game/HelpText.h"
+
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
@@ -314,10 +316,6 @@ TEST(NiceLabelQtTest, FrameCoversItsEdgesExactly) {
     EXPECT_EQ(touched, 2 * (117 - 60) + 2 * (56 - 8));
 }
 
-// The game's help text, as the message box draws it: every backslash is markup.
-const std::string HelpText =
-    R"help(\b\u\|Gyrovant\[\u\b\n\n\u\bNew Game\u:\b\nNumber of Sectors in the Wheel: 3-26\nUse Alphabet: instead of numbers\nEliminate Winners: No repeated results\nNumber of Rotations to occur in a Spin: 1-10\nFriction (as a percent) applied to the Wheel during a spin: 1-98\n\n\u\bOperation\u:\b\nRandom Spin: Press Enter\nRigged Spin: Press the Sector Letter / Number)help";
-
 TEST(NiceLabelQtTest, HelpTextMeasuresWhatItDraws) {
     ASSERT_EQ(HelpText.size(), 360u);
     const QColor face = ToQColor(clBtnFace);
@@ -332,7 +330,7 @@ TEST(NiceLabelQtTest, HelpTextMeasuresWhatItDraws) {
         canvas.Font.Name = "MS Sans Serif";
         canvas.Font.Size = 8;
         lineHeight = canvas.TextHeight("Ag") + 1;
-        DrawMarkupText(canvas, 60, 8, 4, HelpText, width, height);
+        DrawMarkupText(canvas, 60, 8, 4, std::string(HelpText), width, height);
         EXPECT_FALSE(canvas.Font.Bold);
         EXPECT_FALSE(canvas.Font.Underline);
         EXPECT_EQ(canvas.Font.Size, 8);
