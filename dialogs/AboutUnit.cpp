@@ -211,8 +211,9 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
     setPalette(face);
     setAutoFillBackground(true);
     setFont(TQtCanvas::ToQFont(DefaultFont));
+    SetBorderWidth(4);
 
-    Panel1 = new TPanel(this, {TBevelCut::Lowered, TBevelCut::Lowered});
+    Panel1 = new TPanel(ClientArea(), {TBevelCut::Lowered, TBevelCut::Lowered});
     Panel1->setObjectName("Panel1");
     Panel1->setGeometry(0, 0, 274, 201);
 
@@ -266,14 +267,14 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
     Image2 = MakeImage(Panel1, "Image2", 236, 164);
 
     // The buttons come after the paint box so that its gradient shows through them.
-    pbToolbar = new TPaintBox(this, [this](TCanvas& canvas, int width, int height) {
+    pbToolbar = new TPaintBox(ClientArea(), [this](TCanvas& canvas, int width, int height) {
         pbToolbarPaint(canvas, width, height);
     });
     pbToolbar->setObjectName("pbToolbar");
     pbToolbar->setGeometry(0, 201, 274, 31);
 
     auto makeButton = [this](const char* name, const char* caption, int left) {
-        auto* button = new TBtnTransparent(this);
+        auto* button = new TBtnTransparent(ClientArea());
         button->setObjectName(name);
         button->setGeometry(left, 204, 66, 25);
         button->SetCaption(caption);

@@ -158,13 +158,16 @@ TMessageBoxForm::TMessageBoxForm() {
     SetBorderIcons(false);
     SetStayOnTop(true);
     setWindowTitle(QStringLiteral("Message"));
+    // The window system gives a borderless window no frame; the form draws a thin one
+    // outside the client area.
+    SetDialogFrame(true);
     SetClientSize(DesignWidth, DesignHeight);
 
-    pbImage = new TPaintBox(this);
+    pbImage = new TPaintBox(ClientArea());
     pbImage->setGeometry(4, 4, 53, 53);
     pbImage->OnPaint = [this](TPaintBox* sender, TCanvas& canvas) { pbImagePaint(sender, canvas); };
 
-    Box = new TBox(this);
+    Box = new TBox(ClientArea());
     Box->setGeometry(0, 72, DesignWidth, 31);
     Box->SetLineBottom(false);
     Box->SetLineLeft(false);
@@ -218,7 +221,7 @@ void TMessageBoxForm::Build(const std::string& Buttons) {
         int c = PosCharFrom(p, ',', Buttons);
         if (c == 0) c = length + 1;
         const std::string caption = Buttons.substr(p - 1, c - p);
-        auto* button = new TBtnTransparent(this);
+        auto* button = new TBtnTransparent(ClientArea());
         button->setGeometry(x, footerTop + 4, ButtonWidth, ButtonHeight);
         button->SetCaption(caption);
         const int glyph = GlyphIndex(caption);
@@ -322,21 +325,11 @@ void TMessageBoxForm::FormPaint(TCanvas& canvas) {
     const QRect footer = Box->geometry();
     GradientFill(canvas, {footer.left(), footer.top(), footer.right() + 1, footer.bottom() + 1},
                  clBtnFace, clScrollBar);
-
-    // The window has no frame of its own: a thin line around the client area stands for it.
-    canvas.Pen.Width = 1;
-    canvas.Pen.Color = clBtnShadow;
-    const int right = ClientWidth() - 1;
-    const int bottom = ClientHeight() - 1;
-    canvas.MoveTo(0, 0);
-    canvas.LineTo(right, 0);
-    canvas.LineTo(right, bottom);
-    canvas.LineTo(0, bottom);
-    canvas.LineTo(0, 0);
 }
 
 void TMessageBoxForm::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || event->position().y() >= Box->y()) {
+    if (event->button() != Qt::LeftButton ||
+        event->position().y() - ClientOrigin().y() >= Box->y()) {
         TForm::mousePressEvent(event);
         return;
     }

@@ -7,9 +7,18 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
+
+#ifdef GYROVANT_HAVE_XCB
+#include <QGuiApplication>
+#include <QWindow>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+#endif
 
 namespace gyrovant {
 
@@ -112,9 +121,43 @@ void TForm::SetHeight(int height) {
     SetClientSize(ClientWidth(), ClientExtent(height, Height() - ClientHeight()));
 }
 
+void TForm::SetBorderWidth(int width) {
+    const int oldInset = Inset();
+    FBorderWidth = std::max(width, 0);
+    InsetChanged(oldInset);
+}
+
+void TForm::SetDialogFrame(bool dialogFrame) {
+    const int oldInset = Inset();
+    FDialogFrame = dialogFrame;
+    InsetChanged(oldInset);
+}
+
+QWidget* TForm::ClientArea() {
+    return FClientArea != nullptr ? FClientArea : this;
+}
+
+// The client area keeps its size and the window grows or shrinks around it. Controls live on
+// a see-through child at the client origin, so their positions stay client positions.
+void TForm::InsetChanged(int oldInset) {
+    const int clientWidth = width() - 2 * oldInset;
+    const int clientHeight = height() - 2 * oldInset;
+    if (FClientArea == nullptr && Inset() > 0) {
+        FClientArea = new QWidget(this);
+        FClientArea->setObjectName("ClientArea");
+        FClientArea->lower();
+        FClientArea->show();
+    }
+    SetClientSize(clientWidth, clientHeight);
+    if (FClientArea != nullptr) {
+        FClientArea->setGeometry(Inset(), Inset(), ClientWidth(), ClientHeight());
+    }
+    update();
+}
+
 void TForm::SetClientSize(int width, int height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    width = std::max(width, 0) + 2 * Inset();
+    height = std::max(height, 0) + 2 * Inset();
     if (IsFixedSize(FBorderStyle)) {
         setFixedSize(width, height);
     } else {
@@ -171,8 +214,36 @@ char TForm::KeyChar(const QKeyEvent& event) {
 void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
+    ShowTitle();
     WatchChildren();
     FormShow();
+}
+
+// Qt hands the window system the application's name for an empty title, which a window
+// manager then shows; an empty caption must reach it empty.
+void TForm::ShowTitle() {
+#ifdef GYROVANT_HAVE_XCB
+    if (!windowTitle().isEmpty() || windowHandle() == nullptr) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    xcb_connection_t* connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(windowHandle()->winId());
+    const char name[] = "_NET_WM_NAME";
+    const char type[] = "UTF8_STRING";
+    auto netName = xcb_intern_atom(connection, 0, sizeof name - 1, name);
+    auto utf8 = xcb_intern_atom(connection, 0, sizeof type - 1, type);
+    xcb_intern_atom_reply_t* netNameReply = xcb_intern_atom_reply(connection, netName, nullptr);
+    xcb_intern_atom_reply_t* utf8Reply = xcb_intern_atom_reply(connection, utf8, nullptr);
+    if (netNameReply != nullptr && utf8Reply != nullptr) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netNameReply->atom,
+                            utf8Reply->atom, 8, 0, "");
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, 0, "");
+    std::free(netNameReply);
+    std::free(utf8Reply);
+    xcb_flush(connection);
+#endif
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
@@ -184,10 +255,15 @@ void TForm::closeEvent(QCloseEvent* event) {
 void TForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() == QEvent::WindowTitleChange) ShowTitle();
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (FClientArea != nullptr) {
+        FClientArea->setGeometry(Inset(), Inset(), std::max(ClientWidth(), 0),
+                                 std::max(ClientHeight(), 0));
+    }
     FormResize();
 }
 
@@ -208,8 +284,36 @@ void TForm::keyPressEvent(QKeyEvent* event) {
 
 void TForm::paintEvent(QPaintEvent* event) {
     (void)event;
-    TQtCanvas canvas(*this);
+    QPainter painter(this);
+    if (Inset() > 0) {
+        {
+            TQtCanvas border(painter);
+            PaintBorder(border);
+        }
+        painter.translate(ClientOrigin());
+        painter.setClipRect(QRect(0, 0, ClientWidth(), ClientHeight()));
+    }
+    TQtCanvas canvas(painter);
     FormPaint(canvas);
+}
+
+void TForm::PaintBorder(TCanvas& canvas) {
+    const int w = width();
+    const int h = height();
+    const int b = Inset();
+    canvas.Brush.Color = FromQColor(palette().color(QPalette::Window));
+    canvas.FillRect({0, 0, w, b});
+    canvas.FillRect({0, h - b, w, h});
+    canvas.FillRect({0, b, b, h - b});
+    canvas.FillRect({w - b, b, w, h - b});
+    if (!FDialogFrame) return;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = clBtnShadow;
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(w - 1, 0);
+    canvas.LineTo(w - 1, h - 1);
+    canvas.LineTo(0, h - 1);
+    canvas.LineTo(0, 0);
 }
 
 void TForm::WatchChildren() {

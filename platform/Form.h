@@ -36,8 +36,20 @@ public:
     void SetWidth(int width);
     void SetHeight(int height);
 
-    int ClientWidth() const { return width(); }
-    int ClientHeight() const { return height(); }
+    // A margin of the window's own around the client area, in the window's colour: the
+    // window grows by it on every side and the controls keep their client positions.
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int width);
+    // A one-pixel frame that the form draws around a window the window system leaves bare,
+    // outside the client area.
+    bool DialogFrame() const { return FDialogFrame; }
+    void SetDialogFrame(bool dialogFrame);
+
+    // Where the controls go: the client area, inside the frame and the border.
+    QWidget* ClientArea();
+    QPoint ClientOrigin() const { return {Inset(), Inset()}; }
+    int ClientWidth() const { return width() - 2 * Inset(); }
+    int ClientHeight() const { return height() - 2 * Inset(); }
     void SetClientSize(int width, int height);
 
     TWindowState WindowState() const;
@@ -66,6 +78,7 @@ protected:
     // A typed character as an 8-bit key (Enter 13, Escape 27, Backspace 8, Tab 9); setting
     // it to 0 consumes it.
     virtual void FormKeyPress(char& key) { (void)key; }
+    // Draws the client area, in client coordinates; every paint of the window comes here.
     virtual void FormPaint(TCanvas& canvas) { (void)canvas; }
 
     // The character a key event types, or 0 when it types none.
@@ -82,8 +95,15 @@ protected:
 private:
     void ApplyFlags();
     void WatchChildren();
+    int Inset() const { return FBorderWidth + (FDialogFrame ? 1 : 0); }
+    void InsetChanged(int oldInset);
+    void PaintBorder(TCanvas& canvas);
+    void ShowTitle();
 
     TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
+    int FBorderWidth = 0;
+    bool FDialogFrame = false;
+    QWidget* FClientArea = nullptr;
     bool FSystemMenu = true;
     bool FStayOnTop = false;
     QEventLoop* FModalLoop = nullptr;

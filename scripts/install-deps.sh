@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config make
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcanberra-dev libcanberra-pulse
   fonts-liberation2 fonts-dejavu-core fontconfig
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick x11-utils
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "controls/BtnTransparent.h"
 #include "lib/WindowsLib.h"
+#include "platform/Colors.h"
 #include "platform/Services.h"
 
 #include <QApplication>
@@ -94,6 +95,28 @@ TEST_F(AboutFormTest, ActivationShowsTitleVersionAndIcons) {
     const QImage right = Child<QLabel>(*Form, "Image2")->pixmap().toImage();
     EXPECT_FALSE(left.isNull());
     EXPECT_EQ(left, right);
+}
+
+// The window's border of 4 pixels lies around the client area in the face colour, so the
+// panel's bevel stands clear of the window's edge.
+TEST_F(AboutFormTest, ABorderOfFourPixelsSurroundsTheClientArea) {
+    EXPECT_EQ(Form->ClientWidth(), 274);
+    EXPECT_EQ(Form->ClientHeight(), 232);
+    EXPECT_EQ(Form->size(), QSize(282, 240));
+    QWidget* panel = Child(*Form, "Panel1");
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 274, 201));
+    EXPECT_EQ(panel->mapTo(Form.get(), QPoint(0, 0)), QPoint(4, 4));
+
+    const QImage image = Form->grab().toImage();
+    const QColor face = ToQColor(clBtnFace);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(image.pixelColor(i, 100), face) << i;
+        EXPECT_EQ(image.pixelColor(100, i), face) << i;
+        EXPECT_EQ(image.pixelColor(281 - i, 100), face) << i;
+        EXPECT_EQ(image.pixelColor(100, 239 - i), face) << i;
+    }
+    EXPECT_EQ(image.pixelColor(4, 100), ToQColor(clBtnShadow));
+    EXPECT_EQ(image.pixelColor(100, 4), ToQColor(clBtnShadow));
 }
 
 TEST_F(AboutFormTest, EnterAndEscapeCloseOtherKeysDoNot) {

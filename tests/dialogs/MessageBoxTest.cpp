@@ -48,8 +48,15 @@ std::vector<TBtnTransparent*> Buttons(TMessageBoxForm& box) {
     return buttons;
 }
 
+// The client area as drawn, without the window's frame.
+QImage ClientImage(TMessageBoxForm& box) {
+    return box.grab().toImage().copy(
+        QRect(box.ClientOrigin(), QSize(box.ClientWidth(), box.ClientHeight())));
+}
+
+// In the window's coordinates.
 QPoint Centre(QWidget& child) {
-    return child.geometry().center();
+    return child.mapTo(child.window(), child.rect().center());
 }
 
 class MessageBoxTest : public ::testing::Test {
@@ -126,20 +133,28 @@ TEST_F(MessageBoxTest, OneLineWithOkHasTheSmallestLayout) {
         EXPECT_EQ(buttons[0]->Caption(), "OK");
         EXPECT_EQ(buttons[0]->Glyph(), TMessageBoxForm::ImageList()[0]);
 
-        const QImage image = box.grab().toImage();
+        const QImage image = ClientImage(box);
         // The sunken frame: shadow on the left at x 60, window colour on the right at
         // client width - 7, and face beyond it.
         EXPECT_EQ(image.pixelColor(60, 30), Shadow);
         EXPECT_EQ(image.pixelColor(111, 30), Window);
         EXPECT_EQ(image.pixelColor(112, 30), Face);
         EXPECT_EQ(image.pixelColor(80, 56), Window);
-        // The footer runs from the face colour down towards the scroll-bar colour.
-        EXPECT_GT(image.pixelColor(100, 67).red(), image.pixelColor(100, 94).red());
-        EXPECT_NEAR(image.pixelColor(100, 94).red(), ScrollBar.red(), 6);
-        // The thin window frame.
-        EXPECT_EQ(image.pixelColor(0, 30), Shadow);
-        EXPECT_EQ(image.pixelColor(117, 30), Shadow);
-        EXPECT_EQ(image.pixelColor(50, 96), Shadow);
+        // The footer runs from the face colour down towards the scroll-bar colour, to its
+        // last row and across its whole width.
+        EXPECT_GT(image.pixelColor(100, 67).red(), image.pixelColor(100, 96).red());
+        EXPECT_NEAR(image.pixelColor(100, 96).red(), ScrollBar.red(), 6);
+        EXPECT_EQ(image.pixelColor(0, 96), image.pixelColor(100, 96));
+        EXPECT_EQ(image.pixelColor(117, 96), image.pixelColor(100, 96));
+        EXPECT_EQ(image.pixelColor(0, 30), Face);
+        EXPECT_EQ(image.pixelColor(117, 30), Face);
+
+        // The thin window frame lies outside the client area: the window grows by it.
+        EXPECT_EQ(box.size(), QSize(120, 99));
+        EXPECT_EQ(box.ClientOrigin(), QPoint(1, 1));
+        const QImage window = box.grab().toImage();
+        for (const QPoint& frame : {QPoint(0, 30), QPoint(119, 30), QPoint(50, 0), QPoint(50, 98)})
+            EXPECT_EQ(window.pixelColor(frame), Shadow) << frame.x() << "," << frame.y();
     });
 }
 
@@ -269,7 +284,7 @@ TEST_F(MessageBoxTest, IconIsDrawnForTheThreeKindsOnly) {
         Show(
             "OK",
             [&](TMessageBoxForm& box) {
-                const QImage image = box.grab().toImage();
+                const QImage image = ClientImage(box);
                 EXPECT_EQ(image.pixelColor(QPoint(4, 4) + c.inside), c.fill) << int(c.kind);
             },
             c.kind);
@@ -277,7 +292,7 @@ TEST_F(MessageBoxTest, IconIsDrawnForTheThreeKindsOnly) {
     Show(
         "OK",
         [&](TMessageBoxForm& box) {
-            const QImage icon = box.grab().toImage().copy(4, 4, 53, 53);
+            const QImage icon = ClientImage(box).copy(4, 4, 53, 53);
             for (int y = 0; y < icon.height(); ++y) {
                 for (int x = 0; x < icon.width(); ++x) {
                     ASSERT_EQ(icon.pixelColor(x, y), Face) << x << "," << y;
@@ -293,11 +308,11 @@ TEST_F(MessageBoxTest, PaintOnOneMonitorMovesTheBoxInsideTheScreen) {
         QPoint placed; // where the box is before it is painted
         QPoint expected;
     };
-    // The primary screen is 800 x 600; the box is 118 x 97.
+    // The primary screen is 800 x 600; the box is 120 x 99 with its frame.
     const Case cases[] = {
-        {1, {100, 100}, {100, 100}},          {1, {700, 100}, {800 - 118 - 1, 100}},
-        {1, {100, 550}, {100, 600 - 97 - 1}}, {1, {700, 550}, {800 - 118 - 1, 600 - 97 - 1}},
-        {1, {682, 503}, {682, 503}}, // ends exactly at the edges
+        {1, {100, 100}, {100, 100}},          {1, {700, 100}, {800 - 120 - 1, 100}},
+        {1, {100, 550}, {100, 600 - 99 - 1}}, {1, {700, 550}, {800 - 120 - 1, 600 - 99 - 1}},
+        {1, {680, 501}, {680, 501}}, // ends exactly at the edges
         {2, {700, 550}, {700, 550}},
     };
     for (const Case& c : cases) {
@@ -348,10 +363,10 @@ TEST_F(MessageBoxTest, HelpTextFitsInsideItsFrame) {
             return 0;
         },
         [](TMessageBoxForm& box) {
-            const QImage image = box.grab().toImage();
             if (const char* dir = std::getenv("GYROVANT_SCREENSHOT_DIR")) {
-                image.save(QDir(dir).filePath("messagebox-help.png"));
+                box.grab().save(QDir(dir).filePath("messagebox-help.png"));
             }
+            const QImage image = ClientImage(box);
             // The frame's right edge is at client width - 7, its bottom 9 above the footer.
             const int right = box.ClientWidth() - 7;
             const int bottom = box.Box->y() - 9;
