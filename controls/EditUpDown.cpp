@@ -30,14 +30,6 @@ std::int32_t AddSaturated(std::int32_t value, std::int64_t delta) {
         sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-// f truncated toward zero; values beyond the 64-bit range (and infinities) saturate, NaN is 0.
-std::int64_t TruncToInt64(double f) {
-    if (std::isnan(f)) return 0;
-    if (f >= Int64Limit) return std::numeric_limits<std::int64_t>::max();
-    if (f < -Int64Limit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(f);
-}
-
 std::int32_t Low32(std::int64_t n) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
 }
@@ -143,6 +135,19 @@ std::int32_t TEditUpDown::HexDivScale(std::uint32_t n) const {
     return Low32(DivScale64(static_cast<std::int64_t>(n)));
 }
 
+// The low 32 bits of f truncated and divided by Scale. A number beyond the 64-bit range has no
+// low bits worth keeping: it saturates into the 32-bit range instead, so that a huge typed
+// number lands on Max (or Min). NaN reads as 0.
+std::int32_t TEditUpDown::DecimalToValue(double f) const {
+    if (std::isnan(f)) return 0;
+    if (f >= Int64Limit || f < -Int64Limit) {
+        const bool negative = (f < 0) != (FScale < 0);
+        return negative ? std::numeric_limits<std::int32_t>::min()
+                        : std::numeric_limits<std::int32_t>::max();
+    }
+    return Low32(DivScale64(static_cast<std::int64_t>(f)));
+}
+
 void TEditUpDown::CommitText() {
     if (FTextModified) {
         const QByteArray bytes = FEdit->text().toLatin1();
@@ -164,7 +169,7 @@ void TEditUpDown::CommitText() {
             for (int i = 0; i < FDecimals && std::isfinite(f) && f != 0.0; ++i) {
                 f = f * 10.0;
             }
-            if (!OnCalculate) SetValue(Low32(DivScale64(TruncToInt64(f + 0.5))));
+            if (!OnCalculate) SetValue(DecimalToValue(f + 0.5));
         }
         ValueChanged();
     }
@@ -185,8 +190,11 @@ void TEditUpDown::EditChange() {
     if (!FUpdating) FTextModified = true;
 }
 
+// However the edit box is entered (Tab, a click, its window becoming active with the focus
+// already in it), typing replaces the whole number rather than adding to it.
 void TEditUpDown::EditEnter() {
     FSelectOnClick = true;
+    FEdit->selectAll();
 }
 
 void TEditUpDown::EditClick() {

@@ -77,6 +77,7 @@ private:
     void LayoutChildren();
     std::int32_t HexDivScale(std::uint32_t n) const;
     std::int64_t DivScale64(std::int64_t n) const;
+    std::int32_t DecimalToValue(double f) const;
 
     bool FTextModified = false;
     bool FUpdating = false;

@@ -55,6 +55,10 @@ public:
     using QCheckBox::QCheckBox;
 
 protected:
+    // The whole control takes the click, caption and box alike; the style's click area would
+    // follow the right-to-left layout rather than where the caption is drawn.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
     void paintEvent(QPaintEvent* event) override {
         (void)event;
         QStylePainter painter(this);

@@ -179,13 +179,17 @@ TEST_F(EditUpDownTest, TypedTextIsReadBackOnLeaving) {
         // The hexadecimal reader's bits are unsigned before the division.
         {[](TEditUpDown& e) { e.SetMin(INT_MIN), e.SetMax(INT_MAX), e.SetScale(2); }, "$FFFFFFFF",
          INT_MAX, "-2"},
-        // Numbers beyond 64 bits or a double saturate before their low 32 bits are taken.
-        {none, "1e400", 0, "0"},
-        {none, "-1e400", 0, "0"},
-        {none, "99999999999999999999", 0, "0"},
-        {[](TEditUpDown& e) { e.SetDecimals(1000000000); }, "1", 0, "0.000000000"},
+        // Numbers within 64 bits keep their low 32 bits; beyond that (or beyond a double) they
+        // saturate into the 32-bit range, so a huge number lands on Max and a huge negative
+        // one on Min.
+        {none, "4294967297", 1, "1"},
+        {none, "1e400", 100, "100"},
+        {range(-5, 5), "-1e400", -5, "-5"},
+        {none, "99999999999999999999", 100, "100"},
+        {range(-5, 5), "-99999999999999999999", -5, "-5"},
+        {[](TEditUpDown& e) { e.SetDecimals(1000000000); }, "1", 100, "0.000000100"},
         // Quotients that overflow, and the invalid scale 0, must not trap.
-        {[](TEditUpDown& e) { e.SetMin(INT_MIN), e.SetScale(-1); }, "-1e400", 0, "0"},
+        {[](TEditUpDown& e) { e.SetMin(INT_MIN), e.SetScale(-1); }, "-1e400", 100, "-100"},
         {[](TEditUpDown& e) { e.SetMin(INT_MIN), e.SetMax(INT_MAX), e.SetScale(-1); }, "$80000000",
          INT_MIN, "-2147483648"},
         {[](TEditUpDown& e) { e.SetScale(0); }, "7", 7, "0"},

@@ -120,7 +120,8 @@ TEST_F(SetupFormTest, TypedSectorsAreTakenClampedWhenEnterFollowsAtOnce) {
     const struct {
         const char* typed;
         int sectors;
-    } cases[] = {{"20", 20}, {"30", 26}, {"", 3}, {"2", 3}, {"x", 3}};
+    } cases[] = {{"20", 20}, {"30", 26}, {"", 3},
+                 {"2", 3},   {"x", 3},   {"99999999999999999999999", 26}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         settings = GameSettings();
@@ -131,6 +132,39 @@ TEST_F(SetupFormTest, TypedSectorsAreTakenClampedWhenEnterFollowsAtOnce) {
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(settings.Sectors, c.sectors);
         EXPECT_EQ(settings.Friction, 80);
+    }
+}
+
+// However a spin edit is entered, typing replaces its number instead of adding to it.
+TEST_F(SetupFormTest, EnteringASpinEditByAnyRouteSelectsItsText) {
+    const struct {
+        const char* name;
+        std::function<void(TSetupForm&)> enter; // nullptr: the focus is already there
+    } routes[] = {
+        {"dialog opened again with the focus in it", nullptr},
+        {"Tab", [](TSetupForm&) { Press(Qt::Key_Tab); }},
+        {"click", [](TSetupForm& f) { QTest::mouseClick(f.eSectors->Edit(), Qt::LeftButton); }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        settings = GameSettings();
+        settings.Sectors = 5;
+        // The first showing leaves the focus in the sectors box.
+        RunModal([&] {
+            form.eSectors->Edit()->setFocus(Qt::TabFocusReason);
+            Press(Qt::Key_Return);
+        });
+        RunModal([&] {
+            if (route.enter) {
+                form.bContinue->setFocus(Qt::OtherFocusReason);
+                route.enter(form);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), form.eSectors->Edit());
+            EXPECT_EQ(form.eSectors->Edit()->selectedText(), "5");
+            QTest::keyClicks(form.eSectors->Edit(), "7");
+            Press(Qt::Key_Return);
+        });
+        EXPECT_EQ(settings.Sectors, 7);
     }
 }
 
@@ -283,6 +317,18 @@ TEST_F(SetupFormTest, IsAFixedDialogWithItsControlsAtTheirDesignedPlaces) {
     // Shown, it moves to the mouse cursor.
     Show();
     EXPECT_EQ(form.pos(), QPoint(300, 200));
+}
+
+TEST_F(SetupFormTest, ACheckBoxTogglesOnAClickAnywhereOnItCaptionOrBox) {
+    Show();
+    for (QCheckBox* box : {form.cbAlpha, form.cbEliminate}) {
+        SCOPED_TRACE(box->text().toStdString());
+        for (int x = 0; x < box->width(); ++x) {
+            const bool before = box->isChecked();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
+            EXPECT_NE(box->isChecked(), before) << "column " << x;
+        }
+    }
 }
 
 // The designed faces are missing here; their substitutes must still fit the designed boxes.
