@@ -11,7 +11,6 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,7 +52,8 @@ void TMainForm::FormCreate() {
     NoSplash = true;
     FBitmap = QImage();
     FModel.LoadGameSettings(ReadInteger);
-    FormPaint();
+    // No picture yet: the first one is painted when the window shows, after the New Game
+    // dialog has brought the settings into range.
     FRandom = TClockRandom();
 }
 
@@ -70,10 +70,10 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FormResize() {
-    FormPaint();
+    repaint();
 }
 
-void TMainForm::FormPaint() {
+void TMainForm::FormPaint(TCanvas& canvas) {
     // A size restored from a damaged settings file may exceed any screen; no picture needs
     // more than the raster engine's limit.
     constexpr int MaxExtent = 16384;
@@ -88,17 +88,11 @@ void TMainForm::FormPaint() {
         FBitmap.setDevicePixelRatio(dpr);
     }
     {
-        TQtCanvas canvas(FBitmap);
-        canvas.Antialiased = true;
-        RenderWheel(canvas, FModel, cw, ch);
+        TQtCanvas offScreen(FBitmap);
+        offScreen.Antialiased = true;
+        RenderWheel(offScreen, FModel, cw, ch);
     }
-    repaint();
-}
-
-void TMainForm::paintEvent(QPaintEvent* event) {
-    (void)event;
-    QPainter painter(this);
-    painter.drawImage(0, 0, FBitmap);
+    canvas.Draw(0, 0, FBitmap, false);
 }
 
 void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
@@ -110,13 +104,14 @@ void TMainForm::FormKeyPress(char& key) {
 }
 
 void TMainForm::TimerTimer() {
-    FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { FormPaint(); });
+    // The tick's picture shows before the tick goes on, not at the next paint event.
+    FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { repaint(); });
 }
 
 void TMainForm::mSetupClick() {
     if (SetupForm != nullptr) SetupForm->ShowModal();
     FModel.NewGame();
-    FormPaint();
+    repaint();
 }
 
 void TMainForm::mQuitClick() {

@@ -32,8 +32,6 @@ public:
     QAction* mAbout = nullptr;
     QTimer* Timer = nullptr;
 
-    // Renders the wheel off screen and copies it to the window at once.
-    void FormPaint();
     void TimerTimer();
     void mSetupClick();
     void mQuitClick();
@@ -41,14 +39,14 @@ public:
     void mAboutClick();
 
 protected:
-    using TForm::FormPaint;
     void FormCreate() override;
     void FormDestroy() override;
     void FormShow() override;
     void FormResize() override;
     void FormKeyPress(char& key) override;
+    // Renders the current state off screen and copies it to the window in one go.
+    void FormPaint(TCanvas& canvas) override;
 
-    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

@@ -117,6 +117,9 @@ import -window root "$shots/new-game.png"
 focus_key "$dialog" Tab ctrl+a 5 Tab space Tab Tab Tab ctrl+a 9 0 Return
 main=$(main_window) || fail "main window did not appear after the dialog closed"
 read -r wx wy ww wh < <(geometry "$main")
+# The caption is empty: the window system is given no name to show.
+names=$(xprop -id "$main" _NET_WM_NAME WM_NAME)
+! grep -q '= ".' <<<"$names" || fail "the main window has a title: $names"
 badge_x=$((wx + ww - 4))
 badge_y=$((wy + 20))
 
@@ -157,13 +160,23 @@ actual=$(tr -d '\r' < "$ini")
 [ "$actual" = "$expected" ] || fail "settings file differs:"$'\n'"$actual"
 [ "$(grep -c $'\r$' "$ini")" -eq 9 ] || fail "settings file lines do not end in CR LF"
 
-# --- Second run: the dialog shows the stored values and the placement comes back.
+# --- Second run: the placement comes back, and the first picture shows the 3 sectors chosen
+# in the dialog, not the 5 stored.
 start_game
-focus_key "$dialog" Return
+focus_key "$dialog" Tab ctrl+a 3 Return
 main=$(main_window) || fail "main window did not appear on the second start"
 sleep 0.3
 read -r wx wy ww wh < <(geometry "$main")
 [ "$wx $wy $ww $wh" = "100 120 600 500" ] || fail "placement not restored: $wx $wy $ww $wh"
+# At rest the wheel has radius 225 about (300, 250): red from 12 to 4 o'clock, orange from 4
+# to 8, yellow from 8 to 12. Sampled at 100, 200 and 330 degrees, where 5 sectors would show
+# orange, yellow and teal.
+got=$(wait_pixel $((wx + 455)) $((wy + 277)) "255,0,0") || fail "3 sectors: red wedge is $got"
+got=$(pixel $((wx + 246)) $((wy + 398)))
+[ "$got" = "255,128,0" ] || fail "3 sectors: orange wedge is $got"
+got=$(pixel $((wx + 222)) $((wy + 114)))
+[ "$got" = "255,255,0" ] || fail "3 sectors: yellow wedge is $got"
+import -window root "$shots/three-sectors.png"
 focus_key "$main" Escape
 wait "$pid" || fail "game exited with an error"
 pid=

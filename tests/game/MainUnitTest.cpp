@@ -1,9 +1,15 @@
 #include "game/MainUnit.h"
 
+#include "controls/EditUpDown.h"
+#include "dialogs/SetupUnit.h"
 #include "game/HelpText.h"
+#include "game/WheelRenderer.h"
+#include "platform/QtCanvas.h"
 
 #include "platform/Services.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +54,7 @@ TEST_F(MainFormTest, MenuHasTheItemsInOrder) {
 TEST_F(MainFormTest, TypedLetterSpinsToItsSectorWithClicksAndTheBadgeFollows) {
     Form->resize(500, 400);
     Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get())); // only a shown window paints
     Type('c');
     TWheelModel& model = Form->Model();
     ASSERT_TRUE(model.Spinning);
@@ -63,6 +70,54 @@ TEST_F(MainFormTest, TypedLetterSpinsToItsSectorWithClicksAndTheBadgeFollows) {
     // The picture was redrawn at rest: the badge shows the winner's colour (yellow).
     const QImage& picture = Form->Bitmap();
     EXPECT_EQ(picture.pixelColor(picture.width() - 4, 20), QColor(255, 255, 0));
+}
+
+// The start-up dialog runs while the window is still hidden; the first picture the window
+// shows must be drawn from what the dialog left, not from what the settings file held.
+TEST_F(MainFormTest, FirstPictureAfterTheStartUpDialogShowsTheChosenSettings) {
+    const struct {
+        const char* name;
+        GameSettings stored;
+        const char* typedSectors; // nullptr: the dialog is closed unchanged
+        bool tickAlpha;
+        GameSettings chosen;
+    } cases[] = {
+        {"3 lettered sectors", {12, false, false, 6, 98}, "3", true, {3, true, false, 6, 98}},
+        {"40 stored", {40, false, false, 6, 98}, nullptr, false, {26, false, false, 6, 98}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form = std::make_unique<TMainForm>();
+        Form->Timer->stop();
+        Form->Model().Settings = c.stored;
+        TSetupForm dialog(Form->Model().Settings);
+        SetupForm = &dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            if (c.typedSectors != nullptr) {
+                dialog.eSectors->Edit()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(dialog.eSectors->Edit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(dialog.eSectors->Edit(), c.typedSectors);
+            }
+            if (c.tickAlpha) QTest::mouseClick(dialog.cbAlpha, Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        Form->resize(200, 160);
+        Form->show(); // runs the dialog
+        SetupForm = nullptr;
+        ASSERT_FALSE(dialog.isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+
+        TWheelModel expected([](std::int32_t) { return 0; });
+        expected.Settings = c.chosen;
+        QImage picture(Form->ClientWidth(), Form->ClientHeight(), QImage::Format_RGB32);
+        {
+            TQtCanvas canvas(picture);
+            canvas.Antialiased = true;
+            RenderWheel(canvas, expected, picture.width(), picture.height());
+        }
+        EXPECT_EQ(Form->grab().toImage().convertToFormat(QImage::Format_RGB32), picture);
+    }
 }
 
 TEST_F(MainFormTest, EscapeClosesTheWindowEvenDuringASpin) {
