@@ -24,7 +24,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 fail() {
     echo "FAIL ($case): $*" >&2
-    exit 1
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    pid=
+    [ -n "$xpid" ] && stop_x
+    return 1
 }
 
 # A private X server on a free display.
@@ -36,7 +39,7 @@ start_x() {
         [ -s "$top/display" ] && break
         sleep 0.1
     done
-    [ -s "$top/display" ] || fail "Xvfb did not start"
+    [ -s "$top/display" ] || fail "Xvfb did not start" || return 1
     export DISPLAY=":$(cat "$top/display")"
 }
 
@@ -89,12 +92,12 @@ run_case() { # case how [dialog]
     cp "$exe" "$work/gyrovant"
     cp "$wav" "$work/clickfast.wav"
     printf 'Friction\t98\r\n' >"$work/gyrovant.ini"
-    start_x
+    start_x || return 1
     (cd "$work" && exec ./gyrovant) &
     pid=$!
     local dialog
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
-    [ -n "$dialog" ] || fail "the New Game dialog did not appear"
+    [ -n "$dialog" ] || { fail "the New Game dialog did not appear"; return 1; }
     local expected
     if [ -n "$during_dialog" ]; then
         # Typed but not confirmed: closing the dialog takes its values all the same.
@@ -104,7 +107,7 @@ run_case() { # case how [dialog]
     else
         focus_key "$dialog" Tab ctrl+a 7 Tab space Tab Tab Tab ctrl+a 9 1 Return
         local main
-        main=$(main_window) || fail "main window did not appear"
+        main=$(main_window) || { fail "main window did not appear"; return 1; }
         xdotool windowmove --sync "$main" 150 160
         xdotool windowsize --sync "$main" 610 490
         expected=$(printf '%s\n' 'Friction	91' 'Sectors	7' 'Alpha	1' 'Eliminate	0' 'Revs	6' \
@@ -116,17 +119,19 @@ run_case() { # case how [dialog]
     else
         kill "-$how" "$pid"
     fi
-    wait_exit || fail "the game did not end"
+    wait_exit || { fail "the game did not end"; return 1; }
     [ -n "$xpid" ] && stop_x
     local actual
     actual=$(tr -d '\r' <"$work/gyrovant.ini")
-    [ "$actual" = "$expected" ] || fail "settings file differs:"$'\n'"$actual"
+    [ "$actual" = "$expected" ] || { fail "settings file differs:"$'\n'"$actual"; return 1; }
     echo "ok: $case"
 }
 
+failed=0
 for signal in TERM HUP INT QUIT; do
-    run_case "SIG$signal" "$signal"
+    run_case "SIG$signal" "$signal" || failed=$((failed + 1))
 done
-run_case "SIGTERM during the dialog" TERM dialog
-run_case "display lost" display
+run_case "SIGTERM during the dialog" TERM dialog || failed=$((failed + 1))
+run_case "display lost" display || failed=$((failed + 1))
+[ "$failed" -eq 0 ] || { echo "e2e-shutdown: $failed case(s) failed" >&2; exit 1; }
 echo "e2e-shutdown passed"
