@@ -110,8 +110,8 @@ std::optional<std::string> ReadFileText(const std::string& fileName) {
 bool WriteAllAt(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t put = pwrite(fd, text.data() + done, text.size() - done,
-                                   static_cast<off_t>(done));
+        const ssize_t put =
+            pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<std::size_t>(put);
@@ -157,8 +157,8 @@ void RemoveStaleTemporaries(const TPathParts& parts) {
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (!IsTemporaryName(name, prefix)) continue;
-        const TFileDescriptor file(openat(dirfd(dir), name.c_str(),
-                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const TFileDescriptor file(
+            openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
         if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
             info.st_uid != geteuid() || flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
@@ -195,8 +195,7 @@ enum class TReplaceResult { Replaced, Failed, NoTemporary };
 TReplaceResult ReplaceFile(const std::string& target, const struct stat* existing,
                            const std::string& text) {
     const TPathParts parts = SplitPath(target);
-    static const char Letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device entropy;
     std::mt19937 random(entropy());
     std::string temporary;

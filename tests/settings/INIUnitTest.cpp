@@ -502,9 +502,9 @@ TEST_F(SettingsTest, ReplacedFileKeepsItsOwnerAndMode) {
 TEST_F(SettingsTest, NextSaveRemovesStaleTemporaries) {
     const std::string name = Path.substr(Dir.size());
     const std::string stale[] = {"." + name + ".tmp-Ab12Cd", "." + name + ".tmp-zzzzzz"};
-    const std::string kept[] = {
-        "." + name + ".tmp-abc",     name + ".backup",         "." + name + ".tmp-ab.def",
-        ".other.ini.tmp-abcdef",     "." + name + ".tmp-held12"};
+    const std::string kept[] = {"." + name + ".tmp-abc", name + ".backup",
+                                "." + name + ".tmp-ab.def", ".other.ini.tmp-abcdef",
+                                "." + name + ".tmp-held12"};
     for (const std::string& file : stale)
         WriteAll(Dir + file, "Sectors\t1\r\n");
     for (const std::string& file : kept)
