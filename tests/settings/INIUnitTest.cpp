@@ -392,54 +392,57 @@ TEST_F(SettingsTest, UnwritablePlacesKeepTheFileOrWriteItInPlace) {
 // Only a regular file is read, and only its first 16 MiB. Anything else in the file's place
 // reads as no file, without blocking or filling memory, and is left as it was.
 TEST_F(SettingsTest, OnlyRegularFilesAreReadAndNothingElseIsReplaced) {
-    const std::string fifo = Dir + "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir + "folder")));
-    const struct {
-        const char* name;
-        std::string target;
-    } cases[] = {
-        {"link to /dev/zero", "/dev/zero"},
-        {"link to /dev/null", "/dev/null"},
-        {"link to a FIFO", fifo},
-        {"link to a folder", Dir + "folder"},
-        {"link to a link to a FIFO", Dir + "fifo-link"},
-        {"dangling link", Dir + "nowhere/settings.ini"},
-    };
-    ASSERT_EQ(symlink(fifo.c_str(), (Dir + "fifo-link").c_str()), 0);
-    // Before any of this was checked, a FIFO blocked the start for ever.
-    alarm(60);
-    for (const auto& c : cases) {
-        ASSERT_EQ(symlink(c.target.c_str(), Path.c_str()), 0) << c.name;
+    // As an ordinary user, so that a fault here cannot replace the real /dev/null.
+    AsOrdinaryUser(Dir, [this] {
+        const std::string fifo = Dir + "fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir + "folder")));
+        const struct {
+            const char* name;
+            std::string target;
+        } cases[] = {
+            {"link to /dev/zero", "/dev/zero"},
+            {"link to /dev/null", "/dev/null"},
+            {"link to a FIFO", fifo},
+            {"link to a folder", Dir + "folder"},
+            {"link to a link to a FIFO", Dir + "fifo-link"},
+            {"dangling link", Dir + "nowhere/settings.ini"},
+        };
+        ASSERT_EQ(symlink(fifo.c_str(), (Dir + "fifo-link").c_str()), 0);
+        // Before any of this was checked, a FIFO blocked the start for ever.
+        alarm(60);
+        for (const auto& c : cases) {
+            ASSERT_EQ(symlink(c.target.c_str(), Path.c_str()), 0) << c.name;
+            InitSettings(Dir);
+            EXPECT_EQ(ReadInteger("Sectors", 12), 12) << c.name;
+            WriteInteger("Sectors", 20);
+            FinalizeSettings();
+            EXPECT_EQ(LinkTarget(Path), c.target) << c.name;
+            ASSERT_EQ(unlink(Path.c_str()), 0);
+        }
+        struct stat info {};
+        EXPECT_TRUE(stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+        EXPECT_TRUE(stat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Dir + "nowhere")));
+
+        // The FIFO itself in the file's place.
+        ASSERT_EQ(rename(fifo.c_str(), Path.c_str()), 0);
         InitSettings(Dir);
-        EXPECT_EQ(ReadInteger("Sectors", 12), 12) << c.name;
-        WriteInteger("Sectors", 20);
+        EXPECT_EQ(ReadInteger("Sectors", 12), 12);
         FinalizeSettings();
-        EXPECT_EQ(LinkTarget(Path), c.target) << c.name;
+        EXPECT_TRUE(stat(Path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+        alarm(0);
         ASSERT_EQ(unlink(Path.c_str()), 0);
-    }
-    struct stat info {};
-    EXPECT_TRUE(stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
-    EXPECT_TRUE(stat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Dir + "nowhere")));
 
-    // The FIFO itself in the file's place.
-    ASSERT_EQ(rename(fifo.c_str(), Path.c_str()), 0);
-    InitSettings(Dir);
-    EXPECT_EQ(ReadInteger("Sectors", 12), 12);
-    FinalizeSettings();
-    EXPECT_TRUE(stat(Path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
-    alarm(0);
-    ASSERT_EQ(unlink(Path.c_str()), 0);
-
-    // A huge file: the first 16 MiB are read (and written back), the rest is ignored.
-    const std::string head = "Sectors\t5\r\n" + std::string(16 * 1024 * 1024, 'x');
-    Start(head + "\r\nRevs\t3\r\n");
-    EXPECT_EQ(ReadInteger("Sectors", 12), 5);
-    EXPECT_EQ(ReadInteger("Revs", 6), 6);
-    FinalizeSettings();
-    EXPECT_EQ(QFileInfo(QString::fromStdString(Path)).size(),
-              static_cast<qint64>(16 * 1024 * 1024 + 2 + std::string("Revs\r\n").size()));
+        // A huge file: the first 16 MiB are read (and written back), the rest is ignored.
+        const std::string head = "Sectors\t5\r\n" + std::string(16 * 1024 * 1024, 'x');
+        Start(head + "\r\nRevs\t3\r\n");
+        EXPECT_EQ(ReadInteger("Sectors", 12), 5);
+        EXPECT_EQ(ReadInteger("Revs", 6), 6);
+        FinalizeSettings();
+        EXPECT_EQ(QFileInfo(QString::fromStdString(Path)).size(),
+                  static_cast<qint64>(16 * 1024 * 1024 + 2 + std::string("Revs\r\n").size()));
+    });
 }
 
 TEST_F(SettingsTest, LinkToARegularFileIsWrittenThrough) {
