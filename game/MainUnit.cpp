@@ -55,21 +55,47 @@ void TMainForm::FormCreate() {
     // No picture yet: the first one is painted when the window shows, after the New Game
     // dialog has brought the settings into range.
     FRandom = TClockRandom();
+    KeepPlacement();
 }
 
 void TMainForm::FormDestroy() {
     FBitmap = QImage();
+    SaveState();
+}
+
+void TMainForm::SaveState() {
     FModel.SaveGameSettings(WriteInteger);
     SaveWindowPlacement(*this);
 }
 
+void TMainForm::SaveLastKnownState() {
+    FModel.SaveGameSettings(WriteInteger);
+    SaveWindowPlacement(FPlacement);
+}
+
+void TMainForm::KeepPlacement() {
+    FPlacement = WindowPlacement(*this);
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    TForm::moveEvent(event);
+    KeepPlacement();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    TForm::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) KeepPlacement();
+}
+
 void TMainForm::FormShow() {
     RestoreWindowPlacement(*this);
+    KeepPlacement();
     // The window becomes visible only once the New Game dialog has closed.
     if (SetupForm != nullptr) SetupForm->ShowModal();
 }
 
 void TMainForm::FormResize() {
+    KeepPlacement();
     repaint();
 }
 

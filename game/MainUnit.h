@@ -4,6 +4,7 @@
 
 #include "game/WheelModel.h"
 #include "platform/Form.h"
+#include "settings/INIUnit.h"
 
 #include <QImage>
 
@@ -38,6 +39,13 @@ public:
     void mHelpClick();
     void mAboutClick();
 
+    // Writes the game settings and the window's placement into the settings store, as the
+    // window's destruction does.
+    void SaveState();
+    // The same from the placement last seen in the window's own events, asking the window
+    // nothing: for an exit on which the display connection is already gone.
+    void SaveLastKnownState();
+
 protected:
     void FormCreate() override;
     void FormDestroy() override;
@@ -48,11 +56,16 @@ protected:
     void FormPaint(TCanvas& canvas) override;
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void KeepPlacement();
+
     TClockRandom FRandom;
     TWheelModel FModel;
     QImage FBitmap;
+    TWindowPlacement FPlacement;
 };
 
 } // namespace gyrovant

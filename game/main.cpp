@@ -1,21 +1,37 @@
 // Start-up and shut-down order: the settings are loaded before the application object
-// exists and written only after every window has been destroyed.
+// exists and written only after every window has been destroyed. The desktop's ways of
+// ending the program (a signal, the end of the session) take the same way out.
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SetupUnit.h"
 #include "game/MainUnit.h"
 #include "game/WheelRenderer.h"
 #include "platform/Form.h"
 #include "platform/QtCanvas.h"
+#include "platform/QuitSignals.h"
 #include "settings/INIUnit.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSessionManager>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
+
+// The main window while the event loop runs.
+gyrovant::TMainForm* RunningMainForm = nullptr;
+
+// When the display connection breaks, Qt ends the process with exit() from inside the event
+// loop: no window is destroyed, so nothing would be saved. The settings and the placement
+// last seen still reach the file, without asking the lost display anything.
+void SaveOnAbruptExit() {
+    if (RunningMainForm == nullptr) return;
+    RunningMainForm->SaveLastKnownState();
+    gyrovant::SaveSettings();
+}
 
 // The program's icon is a small picture of the wheel itself, at rest on sector A.
 QIcon WheelIcon() {
@@ -52,6 +68,7 @@ QIcon WheelIcon() {
 int main(int argc, char** argv) {
     using namespace gyrovant;
     InitSettings();
+    std::atexit(SaveOnAbruptExit);
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -65,8 +82,21 @@ int main(int argc, char** argv) {
         auto aboutForm = std::make_unique<TAboutForm>();
         AboutForm = aboutForm.get();
 
+        // A signal closes the program as "Quit" does; the end of the session saves at once,
+        // since the session manager may end the program without closing its windows.
+        const TQuitSignals quitSignals([&mainForm](int) {
+            if (mainForm) CloseMainWindow(*mainForm);
+        });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, [&mainForm](QSessionManager&) {
+            if (!mainForm) return;
+            mainForm->SaveState();
+            SaveSettings();
+        });
+
+        RunningMainForm = mainForm.get();
         mainForm->show();
         result = QApplication::exec();
+        RunningMainForm = nullptr;
 
         mainForm.reset();
         SetupForm = nullptr;

@@ -4,12 +4,16 @@
 #include "platform/Form.h"
 #include "platform/Services.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace gyrovant {
@@ -17,6 +21,9 @@ namespace gyrovant {
 namespace {
 
 constexpr std::size_t MaxValueLength = 9999;
+// No real settings file comes near this; a link to /dev/zero or a huge file must not fill
+// memory, so only this much is read.
+constexpr std::size_t MaxFileSize = 16 * 1024 * 1024;
 // A window whose left or top edge is this close to the desktop's far edge is moved back.
 constexpr int EdgeMargin = 32;
 
@@ -29,26 +36,16 @@ struct TSettingsStore {
 
 TSettingsStore Store;
 
-QString ToPath(const std::string& name) {
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-}
-
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // CR LF, a lone LF and a lone CR each end a line; a last line without an end still counts;
 // a NUL ends the text.
-std::vector<std::string> SplitLines(const QByteArray& data) {
+std::vector<std::string> SplitLines(const std::string& data) {
     std::vector<std::string> lines;
-    const char* text = data.constData();
-    std::size_t size = static_cast<std::size_t>(data.size());
-    for (std::size_t i = 0; i < size; ++i) {
-        if (text[i] == '\0') {
-            size = i;
-            break;
-        }
-    }
+    const char* text = data.data();
+    const std::size_t size = std::min(data.size(), data.find('\0'));
     std::size_t start = 0;
     std::size_t i = 0;
     while (i < size) {
@@ -66,13 +63,200 @@ std::vector<std::string> SplitLines(const QByteArray& data) {
     return lines;
 }
 
-bool LoadLines(const std::string& fileName, std::vector<std::string>& lines) {
-    QFile file(ToPath(fileName));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return false;
-    lines = SplitLines(data);
+class TFileDescriptor {
+public:
+    explicit TFileDescriptor(int fd = -1) : FFd(fd) {}
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    ~TFileDescriptor() {
+        if (FFd >= 0) close(FFd);
+    }
+    int Get() const { return FFd; }
+    bool Valid() const { return FFd >= 0; }
+
+private:
+    int FFd;
+};
+
+// The first MaxFileSize bytes of a regular file; nothing for anything else. The type is
+// checked before opening, so a device is never opened, and again on the open file, so a
+// FIFO swapped in meanwhile cannot block (the open does not wait for a writer).
+std::optional<std::string> ReadFileText(const std::string& fileName) {
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const TFileDescriptor file(
+        open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::string text;
+    text.resize(std::min(MaxFileSize, static_cast<std::size_t>(std::max<off_t>(info.st_size, 0))));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == text.size()) {
+            // The file grew since fstat; read on up to the cap.
+            if (done == MaxFileSize) break;
+            text.resize(std::min(MaxFileSize, done + 65536));
+        }
+        const ssize_t got = read(file.Get(), text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+    return text;
+}
+
+bool WriteAllAt(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put =
+            pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
     return true;
+}
+
+struct TPathParts {
+    std::string Dir, Base;
+};
+
+TPathParts SplitPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Temporaries are ".<file name>.tmp-" and six letters or digits, beside the file.
+constexpr std::size_t TemporarySuffixLength = 6;
+
+std::string TemporaryPrefix(const std::string& base) {
+    return "." + base + ".tmp-";
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + TemporarySuffixLength || !name.starts_with(prefix))
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// A save killed between writing its temporary and renaming it leaves the temporary behind.
+// Ours are regular files of our user that nobody holds locked (a save locks its own until
+// the rename), so one still being written by another instance is left alone.
+void RemoveStaleTemporaries(const TPathParts& parts) {
+    const std::string prefix = TemporaryPrefix(parts.Base);
+    DIR* dir = opendir(parts.Dir.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name, prefix)) continue;
+        const TFileDescriptor file(
+            openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != geteuid() || flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        unlinkat(dirfd(dir), name.c_str(), 0);
+    }
+    closedir(dir);
+}
+
+// Rewrites an existing regular file in place. The room for the new text is reserved first,
+// so a full disk or a size limit leaves the old text whole.
+bool WriteInPlace(const std::string& target, const struct stat& expected, const std::string& text) {
+    const TFileDescriptor file(
+        open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_dev != expected.st_dev || info.st_ino != expected.st_ino)
+        return false;
+    const off_t size = static_cast<off_t>(text.size());
+    if (size > info.st_size && posix_fallocate(file.Get(), 0, size) != 0) {
+        // Part of the room may have been taken before the failure.
+        (void)!ftruncate(file.Get(), info.st_size);
+        return false;
+    }
+    return WriteAllAt(file.Get(), text) && ftruncate(file.Get(), size) == 0 &&
+           fsync(file.Get()) == 0;
+}
+
+enum class TReplaceResult { Replaced, Failed, NoTemporary };
+
+// Writes the text to a new file beside the target and renames it over the target, so the
+// file is either the old one or the complete new one. A replaced file keeps its owner, group
+// and mode (root saving a player's file must not take it over).
+TReplaceResult ReplaceFile(const std::string& target, const struct stat* existing,
+                           const std::string& text) {
+    const TPathParts parts = SplitPath(target);
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device entropy;
+    std::mt19937 random(entropy());
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::string suffix(TemporarySuffixLength, 'x');
+        for (char& c : suffix)
+            c = Letters[random() % (sizeof Letters - 1)];
+        temporary = parts.Dir + "/" + TemporaryPrefix(parts.Base) + suffix;
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  existing != nullptr ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return TReplaceResult::NoTemporary;
+    const TFileDescriptor file(fd);
+    flock(fd, LOCK_EX);
+    bool written = true;
+    if (existing != nullptr) {
+        // Changing the owner clears set-id bits, so the mode comes after.
+        if (existing->st_uid != geteuid() || existing->st_gid != getegid())
+            (void)!fchown(fd, existing->st_uid, existing->st_gid);
+        written = fchmod(fd, existing->st_mode & 07777) == 0;
+    }
+    written = written && WriteAllAt(fd, text) && fsync(fd) == 0 &&
+              rename(temporary.c_str(), target.c_str()) == 0;
+    if (!written) {
+        unlink(temporary.c_str());
+        return TReplaceResult::Failed;
+    }
+    return TReplaceResult::Replaced;
+}
+
+// Writes the settings file; nothing that is not a regular file is ever replaced.
+void WriteSettingsFile(const std::string& fileName, const std::string& text) {
+    std::string target = fileName;
+    struct stat info {};
+    bool exists = lstat(target.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) return;
+    if (exists && S_ISLNK(info.st_mode)) {
+        // Written through to the link's target, which must be a regular file; a dangling
+        // link is not followed to create a file somewhere else.
+        char* resolved = realpath(fileName.c_str(), nullptr);
+        if (resolved == nullptr) return;
+        target = resolved;
+        std::free(resolved);
+        if (lstat(target.c_str(), &info) != 0) return;
+    }
+    if (exists && !S_ISREG(info.st_mode)) return;
+    // A read-only file stays as it is, although its folder would let it be replaced.
+    if (exists && access(target.c_str(), W_OK) != 0) return;
+
+    const TPathParts parts = SplitPath(target);
+    RemoveStaleTemporaries(parts);
+    // Replacing a file with several names would part it from the others.
+    if (exists && info.st_nlink > 1) {
+        WriteInPlace(target, info, text);
+        return;
+    }
+    const TReplaceResult result = ReplaceFile(target, exists ? &info : nullptr, text);
+    // A folder that takes no new files may still hold a writable settings file.
+    if (result == TReplaceResult::NoTemporary && exists) WriteInPlace(target, info, text);
 }
 
 struct TPlacementKeys {
@@ -118,31 +302,15 @@ bool OpenSettings(const std::string& name) {
     if (Store.FileName.find('.', namePart) == std::string::npos) Store.FileName += ".ini";
 
     Store.Lines.emplace();
-    if (!QFileInfo::exists(ToPath(Store.FileName))) return false;
-    std::vector<std::string> lines;
-    if (!LoadLines(Store.FileName, lines)) return false;
-    *Store.Lines = std::move(lines);
+    std::optional<std::string> text = ReadFileText(Store.FileName);
+    if (!text) return false;
+    *Store.Lines = SplitLines(*text);
     return true;
 }
 
 void SaveSettings() {
     if (Store.FileName.empty() || !Store.Lines) return;
-    // The new text goes to a file beside the old one, which is replaced only once the new
-    // one is complete: a full disk or a crash never leaves a damaged settings file.
-    QByteArray text;
-    for (const std::string& line : *Store.Lines) {
-        text.append(line.data(), static_cast<qsizetype>(line.size()));
-        text.append("\r\n", 2);
-    }
-    QSaveFile file(ToPath(Store.FileName));
-    if (!file.open(QIODevice::WriteOnly)) return;
-    // A short write (disk full, size limit) sets no error that commit() would see, neither
-    // in the direct write of a large text nor in the flush of a small one: check both here.
-    if (file.write(text) != text.size() || !file.flush()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    WriteSettingsFile(Store.FileName, SettingsText());
 }
 
 void CloseSettings() {
@@ -152,6 +320,20 @@ void CloseSettings() {
 
 const std::string& SettingsFileName() {
     return Store.FileName;
+}
+
+void LoadSettingsText(const std::string& text) {
+    Store.Lines = SplitLines(text);
+}
+
+std::string SettingsText() {
+    std::string text;
+    if (!Store.Lines) return text;
+    for (const std::string& line : *Store.Lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
 }
 
 int FindOrAddKey(const std::string& key) {
@@ -214,19 +396,36 @@ void RestoreWindowPlacement(TForm& window) {
 }
 
 void SaveWindowPlacement(TForm& window) {
-    const TWindowState state = window.WindowState();
-    if (state == TWindowState::wsMinimized || state == TWindowState::wsMaximized) return;
-    const TPlacementKeys keys = PlacementKeys(window);
-    if (CanPlaceWindows()) {
-        WriteInteger(keys.Left, window.Left());
-        WriteInteger(keys.Top, window.Top());
+    SaveWindowPlacement(WindowPlacement(window));
+}
+
+TWindowPlacement WindowPlacement(const TForm& window) {
+    TWindowPlacement placement;
+    placement.Name = window.objectName().toStdString();
+    placement.Left = window.Left();
+    placement.Top = window.Top();
+    placement.Width = window.Width();
+    placement.Height = window.Height();
+    placement.State = window.WindowState();
+    placement.Positioned = CanPlaceWindows();
+    return placement;
+}
+
+void SaveWindowPlacement(const TWindowPlacement& placement) {
+    if (placement.State == TWindowState::wsMinimized ||
+        placement.State == TWindowState::wsMaximized)
+        return;
+    const std::string prefix = "Win" + placement.Name;
+    if (placement.Positioned) {
+        WriteInteger(prefix + "Left", placement.Left);
+        WriteInteger(prefix + "Top", placement.Top);
     } else {
         // The platform reports no real position: keep the stored one, in its place.
-        FindOrAddKey(keys.Left);
-        FindOrAddKey(keys.Top);
+        FindOrAddKey(prefix + "Left");
+        FindOrAddKey(prefix + "Top");
     }
-    WriteInteger(keys.Width, window.Width());
-    WriteInteger(keys.Height, window.Height());
+    WriteInteger(prefix + "Width", placement.Width);
+    WriteInteger(prefix + "Height", placement.Height);
 }
 
 } // namespace gyrovant

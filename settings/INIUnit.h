@@ -4,12 +4,12 @@
 // their file order; lines that are not key/value pairs are carried along untouched.
 // Nothing here reports errors: a missing or broken file leaves every read on its default.
 
+#include "platform/Form.h"
+
 #include <cstdint>
 #include <string>
 
 namespace gyrovant {
-
-class TForm;
 
 // Start-up: records the executable directory (the running executable's unless given; it
 // must end with '/'), starts with no lines and opens the file named after the executable.
@@ -25,13 +25,25 @@ std::string DefaultTitle(const std::string& exeFileName);
 
 // Settles the file name (executable directory in front when the name has none, ".ini"
 // appended when the name has no extension) and loads the file; true when a file was read.
+// Only a regular file is read, and only its first 16 MiB; anything else in its place (a
+// FIFO, a device, a directory) reads as no file.
 bool OpenSettings(const std::string& name);
 // Replaces the file with all lines, CR LF after each. The old file is replaced only by a
-// complete new one; a failed save leaves it as it was.
+// complete new one; a failed save leaves it as it was. A link to a regular file is written
+// through to its target; nothing that is not a regular file (a directory, a device, a link
+// to either) is ever replaced. A file in a folder that cannot take the new file beside it,
+// or a file with several hard links, is rewritten in place; a replaced file keeps its owner
+// and mode.
 void SaveSettings();
 void CloseSettings();
 // The full name of the settings file; empty while the store is closed.
 const std::string& SettingsFileName();
+
+// The lines in memory from a settings file's text, split as a loaded file is (CR LF, LF or
+// CR end a line; a NUL ends the text); opens the store without a file when it is closed.
+void LoadSettingsText(const std::string& text);
+// The text SaveSettings writes: every line followed by CR LF; empty while the store is closed.
+std::string SettingsText();
 
 // 0-based index of the first line whose key is the given key; a line holding just the key
 // is appended when there is none. -1 while the store is closed.
@@ -49,5 +61,17 @@ void WriteInteger(const std::string& key, std::int32_t value);
 // maximised.
 void RestoreWindowPlacement(TForm& window);
 void SaveWindowPlacement(TForm& window);
+
+// A window's placement as SaveWindowPlacement stores it. Taken while the window can still be
+// asked, it can be stored when it no longer can (the display connection is gone).
+struct TWindowPlacement {
+    std::string Name;
+    std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+    TWindowState State = TWindowState::wsNormal;
+    // False where the platform reports no real position: the stored one is kept.
+    bool Positioned = true;
+};
+TWindowPlacement WindowPlacement(const TForm& window);
+void SaveWindowPlacement(const TWindowPlacement& placement);
 
 } // namespace gyrovant

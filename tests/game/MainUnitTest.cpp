@@ -7,10 +7,12 @@
 #include "platform/QtCanvas.h"
 
 #include "platform/Services.h"
+#include "settings/INIUnit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -158,6 +160,35 @@ TEST_F(MainFormTest, RightClickOpensThePopupMenuAndLeftClickDoesNothing) {
     QTest::keyClick(Form->PopupMenu, Qt::Key_A);
     EXPECT_FALSE(Form->Model().Spinning);
     Form->PopupMenu->hide();
+}
+
+// When the display is lost the window cannot be asked any more: what it saves then is what
+// its own events last showed, under the same rules as an ordinary save.
+TEST_F(MainFormTest, LastKnownStateFollowsTheWindowAndItsSettings) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    InitSettings(dir.path().toStdString() + "/");
+    Form->show();
+    Form->resize(610, 490);
+    Form->move(150, 160);
+    QApplication::processEvents();
+    Form->Model().Settings.Sectors = 7;
+    Form->SaveLastKnownState();
+    EXPECT_EQ(ReadInteger("Sectors", 0), 7);
+    EXPECT_EQ(ReadInteger("WinMainFormLeft", 0), Form->Left());
+    EXPECT_EQ(ReadInteger("WinMainFormTop", 0), Form->Top());
+    EXPECT_EQ(ReadInteger("WinMainFormWidth", 0), Form->Width());
+    EXPECT_EQ(ReadInteger("WinMainFormHeight", 0), Form->Height());
+    EXPECT_EQ(ReadInteger("WinMainFormLeft", 0), 150);
+
+    // Maximised, the stored placement stays the last normal one.
+    const int width = Form->Width();
+    Form->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(Form->WindowState(), TWindowState::wsMaximized);
+    Form->SaveLastKnownState();
+    EXPECT_EQ(ReadInteger("WinMainFormWidth", 0), width);
+    FinalizeSettings();
 }
 
 } // namespace

@@ -2,16 +2,22 @@
 
 #include "platform/Form.h"
 #include "platform/Services.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <pwd.h>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,6 +49,13 @@ std::string Junk(std::size_t size, unsigned seed) {
 std::string WithoutLineEnds(std::string text) {
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
+}
+
+// What a symbolic link holds; empty when the path is no link.
+std::string LinkTarget(const std::string& path) {
+    char target[4096];
+    const ssize_t size = readlink(path.c_str(), target, sizeof target);
+    return size < 0 ? std::string() : std::string(target, static_cast<std::size_t>(size));
 }
 
 // Permission tests mean nothing to a user who may write anywhere.
@@ -293,15 +306,17 @@ TEST_F(SettingsTest, UnreadableSettingsLeaveTheDefaultsAndThePreviousFile) {
     ASSERT_TRUE(QDir().rmdir(QString::fromStdString(Path)));
 
     // A file without read permission.
-    WriteAll(Path, "Sectors\t7\r\n");
-    QFile::setPermissions(QString::fromStdString(Path), {});
-    if (!PermissionsApply(Path)) GTEST_SKIP() << "this user may read and write any file";
-    InitSettings(Dir);
-    EXPECT_EQ(ReadInteger("Sectors", 12), 12);
-    WriteInteger("Sectors", 20);
-    FinalizeSettings();
-    QFile::setPermissions(QString::fromStdString(Path), QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(ReadAll(Path), "Sectors\t7\r\n");
+    AsOrdinaryUser(Dir, [this] {
+        WriteAll(Path, "Sectors\t7\r\n");
+        QFile::setPermissions(QString::fromStdString(Path), {});
+        if (!PermissionsApply(Path)) GTEST_SKIP() << "this user may read and write any file";
+        InitSettings(Dir);
+        EXPECT_EQ(ReadInteger("Sectors", 12), 12);
+        WriteInteger("Sectors", 20);
+        FinalizeSettings();
+        QFile::setPermissions(QString::fromStdString(Path), QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(ReadAll(Path), "Sectors\t7\r\n");
+    });
 }
 
 TEST_F(SettingsTest, SaveReplacesTheFileWholeAndLeavesNothingBeside) {
@@ -340,31 +355,189 @@ TEST_F(SettingsTest, FailedWriteLeavesThePreviousFile) {
     }
 }
 
-TEST_F(SettingsTest, UnwritablePlaceLeavesThePreviousFile) {
-    const std::string previous = "Sectors\t7\r\nAlpha\t1\r\n";
-    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const struct {
-        const char* name;
-        QFile::Permissions dir, file;
-    } cases[] = {
-        {"directory not writable", QFile::ReadOwner | QFile::ExeOwner,
-         QFile::ReadOwner | QFile::WriteOwner},
-        {"file read-only", all, QFile::ReadOwner},
-    };
-    for (const auto& c : cases) {
-        Start(previous);
-        QFile::setPermissions(QString::fromStdString(Path), c.file);
-        QFile::setPermissions(QString::fromStdString(Dir), c.dir);
-        if (!PermissionsApply(c.dir == all ? Path : Dir))
-            GTEST_SKIP() << "this user may write anywhere";
-        EXPECT_EQ(ReadInteger("Sectors", 12), 7) << c.name;
-        WriteInteger("Sectors", 9);
+// A read-only file is never replaced; a writable file in a read-only folder is written in
+// place, since no new file can go beside it.
+TEST_F(SettingsTest, UnwritablePlacesKeepTheFileOrWriteItInPlace) {
+    AsOrdinaryUser(Dir, [this] {
+        const std::string previous = "Sectors\t7\r\nAlpha\t1\r\n";
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const struct {
+            const char* name;
+            QFile::Permissions dir, file;
+            std::string written;
+        } cases[] = {
+            {"directory not writable", QFile::ReadOwner | QFile::ExeOwner,
+             QFile::ReadOwner | QFile::WriteOwner, "Sectors\t9\r\nAlpha\t1\r\n"},
+            {"file read-only", all, QFile::ReadOwner, previous},
+            {"neither writable", QFile::ReadOwner | QFile::ExeOwner, QFile::ReadOwner, previous},
+        };
+        for (const auto& c : cases) {
+            Start(previous);
+            QFile::setPermissions(QString::fromStdString(Path), c.file);
+            QFile::setPermissions(QString::fromStdString(Dir), c.dir);
+            if (!PermissionsApply(c.dir == all ? Path : Dir))
+                GTEST_SKIP() << "this user may write anywhere";
+            EXPECT_EQ(ReadInteger("Sectors", 12), 7) << c.name;
+            WriteInteger("Sectors", 9);
+            FinalizeSettings();
+            QFile::setPermissions(QString::fromStdString(Dir), all);
+            QFile::setPermissions(QString::fromStdString(Path),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+            EXPECT_EQ(ReadAll(Path), c.written) << c.name;
+            EXPECT_EQ(DirEntries(), std::vector<std::string>{Path.substr(Dir.size())}) << c.name;
+        }
+    });
+}
+
+// Only a regular file is read, and only its first 16 MiB. Anything else in the file's place
+// reads as no file, without blocking or filling memory, and is left as it was.
+TEST_F(SettingsTest, OnlyRegularFilesAreReadAndNothingElseIsReplaced) {
+    // As an ordinary user, so that a fault here cannot replace the real /dev/null.
+    AsOrdinaryUser(Dir, [this] {
+        const std::string fifo = Dir + "fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir + "folder")));
+        const struct {
+            const char* name;
+            std::string target;
+        } cases[] = {
+            {"link to /dev/zero", "/dev/zero"},
+            {"link to /dev/null", "/dev/null"},
+            {"link to a FIFO", fifo},
+            {"link to a folder", Dir + "folder"},
+            {"link to a link to a FIFO", Dir + "fifo-link"},
+            {"dangling link", Dir + "nowhere/settings.ini"},
+        };
+        ASSERT_EQ(symlink(fifo.c_str(), (Dir + "fifo-link").c_str()), 0);
+        // Before any of this was checked, a FIFO blocked the start for ever.
+        alarm(60);
+        for (const auto& c : cases) {
+            ASSERT_EQ(symlink(c.target.c_str(), Path.c_str()), 0) << c.name;
+            InitSettings(Dir);
+            EXPECT_EQ(ReadInteger("Sectors", 12), 12) << c.name;
+            WriteInteger("Sectors", 20);
+            FinalizeSettings();
+            EXPECT_EQ(LinkTarget(Path), c.target) << c.name;
+            ASSERT_EQ(unlink(Path.c_str()), 0);
+        }
+        struct stat info {};
+        EXPECT_TRUE(stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+        EXPECT_TRUE(stat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Dir + "nowhere")));
+
+        // The FIFO itself in the file's place.
+        ASSERT_EQ(rename(fifo.c_str(), Path.c_str()), 0);
+        InitSettings(Dir);
+        EXPECT_EQ(ReadInteger("Sectors", 12), 12);
         FinalizeSettings();
-        QFile::setPermissions(QString::fromStdString(Dir), all);
-        QFile::setPermissions(QString::fromStdString(Path), QFile::ReadOwner | QFile::WriteOwner);
-        EXPECT_EQ(ReadAll(Path), previous) << c.name;
-        EXPECT_EQ(DirEntries(), std::vector<std::string>{Path.substr(Dir.size())}) << c.name;
-    }
+        EXPECT_TRUE(stat(Path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+        alarm(0);
+        ASSERT_EQ(unlink(Path.c_str()), 0);
+
+        // A huge file: the first 16 MiB are read (and written back), the rest is ignored.
+        const std::string head = "Sectors\t5\r\n" + std::string(16 * 1024 * 1024, 'x');
+        Start(head + "\r\nRevs\t3\r\n");
+        EXPECT_EQ(ReadInteger("Sectors", 12), 5);
+        EXPECT_EQ(ReadInteger("Revs", 6), 6);
+        FinalizeSettings();
+        EXPECT_EQ(QFileInfo(QString::fromStdString(Path)).size(),
+                  static_cast<qint64>(16 * 1024 * 1024 + 2 + std::string("Revs\r\n").size()));
+    });
+}
+
+TEST_F(SettingsTest, LinkToARegularFileIsWrittenThrough) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir + "real")));
+    const std::string target = Dir + "real/settings.ini";
+    WriteAll(target, "Sectors\t7\r\n");
+    ASSERT_EQ(symlink("real/settings.ini", Path.c_str()), 0);
+    InitSettings(Dir);
+    EXPECT_EQ(ReadInteger("Sectors", 12), 7);
+    WriteInteger("Sectors", 8);
+    FinalizeSettings();
+    EXPECT_EQ(LinkTarget(Path), "real/settings.ini");
+    EXPECT_EQ(ReadAll(target), "Sectors\t8\r\n");
+}
+
+// Another name of the file (a hard link) keeps seeing the file: it is written in place.
+TEST_F(SettingsTest, HardLinkedFileIsWrittenInPlace) {
+    const std::string other = Dir + "other.ini";
+    WriteAll(Path, "Sectors\t7\r\n");
+    ASSERT_EQ(link(Path.c_str(), other.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(Path.c_str(), &before), 0);
+    InitSettings(Dir);
+    WriteString("Sectors", "8 and a longer value than before");
+    FinalizeSettings();
+    struct stat after {};
+    ASSERT_EQ(stat(Path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(ReadAll(other), "Sectors\t8 and a longer value than before\r\n");
+
+    InitSettings(Dir);
+    WriteString("Sectors", "1");
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(other), "Sectors\t1\r\n");
+}
+
+// Root saving a player's file (sudo, a system service) must not take it over.
+TEST_F(SettingsTest, ReplacedFileKeepsItsOwnerAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+    WriteAll(Path, "Sectors\t7\r\n");
+    ASSERT_EQ(chown(Path.c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod(Path.c_str(), 0640), 0);
+    InitSettings(Dir);
+    WriteInteger("Sectors", 8);
+    FinalizeSettings();
+    struct stat info {};
+    ASSERT_EQ(stat(Path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, uid);
+    EXPECT_EQ(info.st_gid, gid);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadAll(Path), "Sectors\t8\r\n");
+}
+
+// A save killed before its rename leaves its temporary; the next save removes it, and only
+// temporaries of its own name that no running save holds.
+TEST_F(SettingsTest, NextSaveRemovesStaleTemporaries) {
+    const std::string name = Path.substr(Dir.size());
+    const std::string stale[] = {"." + name + ".tmp-Ab12Cd", "." + name + ".tmp-zzzzzz"};
+    const std::string kept[] = {"." + name + ".tmp-abc", name + ".backup",
+                                "." + name + ".tmp-ab.def", ".other.ini.tmp-abcdef",
+                                "." + name + ".tmp-held12"};
+    for (const std::string& file : stale)
+        WriteAll(Dir + file, "Sectors\t1\r\n");
+    for (const std::string& file : kept)
+        WriteAll(Dir + file, "Sectors\t1\r\n");
+    // One still being written by another instance holds its lock.
+    const int held = open((Dir + kept[4]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    Start("Sectors\t7\r\n");
+    FinalizeSettings();
+    close(held);
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> entries = DirEntries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected);
+}
+
+TEST_F(SettingsTest, TextIsLoadedAndGivenBackWithoutAFile) {
+    using namespace std::string_literals;
+    LoadSettingsText("Sectors\t5\nRevs\r\rAlpha\t1\0junk"s);
+    EXPECT_EQ(ReadInteger("Sectors", 12), 5);
+    WriteInteger("Revs", 3);
+    EXPECT_EQ(SettingsText(), "Sectors\t5\r\nRevs\t3\r\n\r\nAlpha\t1\r\n");
+    SaveSettings();
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{});
+    FinalizeSettings();
+    EXPECT_EQ(SettingsText(), "");
 }
 
 // Window placement on a 1920 x 1080 desktop.

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# End-to-end test of the desktop's ways of ending the game: each of SIGTERM, SIGHUP, SIGINT
+# and SIGQUIT, and the X server going away, must still leave the values set in the New Game
+# dialog and the moved window in the settings file. Each case runs the real game on its own
+# Xvfb. Usage: e2e-shutdown.sh <gyrovant executable> <clickfast.wav>
+set -euo pipefail
+
+exe=$(readlink -f "$1")
+wav=$(readlink -f "$2")
+unset QT_QPA_PLATFORM
+
+top=$(mktemp -d)
+xpid=
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$top"
+}
+trap cleanup EXIT
+export HOME="$top/home" XDG_RUNTIME_DIR="$top/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+fail() {
+    echo "FAIL ($case): $*" >&2
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    pid=
+    [ -n "$xpid" ] && stop_x
+    return 1
+}
+
+# A private X server on a free display.
+start_x() {
+    rm -f "$top/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$top/display" 2>/dev/null &
+    xpid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$top/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$top/display" ] || fail "Xvfb did not start" || return 1
+    export DISPLAY=":$(cat "$top/display")"
+}
+
+stop_x() {
+    kill "$xpid" 2>/dev/null || true
+    wait "$xpid" 2>/dev/null || true
+    xpid=
+}
+
+windows() { # visible game windows, "id width" per line
+    xdotool search --onlyvisible --class gyrovant 2>/dev/null | while read -r id; do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        echo "$id $WIDTH"
+    done
+}
+
+focus_key() { # id keys...
+    local id=$1
+    shift
+    xdotool windowfocus --sync "$id"
+    xdotool key --delay 50 "$@"
+}
+
+main_window() { # the visible game window that is not the 198-wide dialog
+    for _ in $(seq 1 50); do
+        local id
+        id=$(windows | awk '$2 != 198 { print $1; exit }')
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits (at most 20 s) for the game to end.
+wait_exit() {
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+# One run: the dialog sets 7 sectors, letters and friction 91; the window is moved to
+# (150, 160) and sized 610 x 490 unless the end comes while the dialog is open.
+run_case() { # case how [dialog]
+    case=$1
+    local how=$2 during_dialog=${3:-}
+    local work="$top/$case"
+    mkdir -p "$work"
+    cp "$exe" "$work/gyrovant"
+    cp "$wav" "$work/clickfast.wav"
+    printf 'Friction\t98\r\n' >"$work/gyrovant.ini"
+    start_x || return 1
+    (cd "$work" && exec ./gyrovant) &
+    pid=$!
+    local dialog
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
+    [ -n "$dialog" ] || { fail "the New Game dialog did not appear"; return 1; }
+    local expected
+    if [ -n "$during_dialog" ]; then
+        # Typed but not confirmed: closing the dialog takes its values all the same.
+        focus_key "$dialog" Tab ctrl+a 7 Tab space Tab Tab Tab ctrl+a 9 1
+        expected=$(printf '%s\n' 'Friction	91' 'Sectors	7' 'Alpha	1' 'Eliminate	0' 'Revs	6' \
+            'WinMainFormLeft	4' 'WinMainFormTop	4' 'WinMainFormWidth	519' 'WinMainFormHeight	464')
+    else
+        focus_key "$dialog" Tab ctrl+a 7 Tab space Tab Tab Tab ctrl+a 9 1 Return
+        local main
+        main=$(main_window) || { fail "main window did not appear"; return 1; }
+        xdotool windowmove --sync "$main" 150 160
+        xdotool windowsize --sync "$main" 610 490
+        expected=$(printf '%s\n' 'Friction	91' 'Sectors	7' 'Alpha	1' 'Eliminate	0' 'Revs	6' \
+            'WinMainFormLeft	150' 'WinMainFormTop	160' 'WinMainFormWidth	610' 'WinMainFormHeight	490')
+    fi
+    sleep 0.5
+    if [ "$how" = display ]; then
+        stop_x
+    else
+        kill "-$how" "$pid"
+    fi
+    wait_exit || { fail "the game did not end"; return 1; }
+    [ -n "$xpid" ] && stop_x
+    local actual
+    actual=$(tr -d '\r' <"$work/gyrovant.ini")
+    [ "$actual" = "$expected" ] || { fail "settings file differs:"$'\n'"$actual"; return 1; }
+    echo "ok: $case"
+}
+
+failed=0
+for signal in TERM HUP INT QUIT; do
+    run_case "SIG$signal" "$signal" || failed=$((failed + 1))
+done
+run_case "SIGTERM during the dialog" TERM dialog || failed=$((failed + 1))
+run_case "display lost" display || failed=$((failed + 1))
+[ "$failed" -eq 0 ] || { echo "e2e-shutdown: $failed case(s) failed" >&2; exit 1; }
+echo "e2e-shutdown passed"
