@@ -5,9 +5,11 @@
 #include "platform/Services.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <optional>
 #include <vector>
@@ -93,7 +95,17 @@ void InitSettings() {
 void InitSettings(const std::string& executableDir) {
     Store.ExecutableDir = executableDir;
     Store.Lines.emplace();
-    OpenSettings(DefaultTitle(ExecutableName()));
+    OpenSettings(SettingsDir(executableDir) + DefaultTitle(ExecutableName()));
+}
+
+std::string SettingsDir(const std::string& executableDir) {
+    if (InstalledDataDir(executableDir).empty()) return executableDir;
+    // The folder AppConfigLocation names for this program; taken from the generic location
+    // because the store opens before the application has a name.
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/gyrovant";
+    QDir().mkpath(dir);
+    return QFile::encodeName(dir).toStdString() + '/';
 }
 
 void FinalizeSettings() {
