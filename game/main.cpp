@@ -2,6 +2,7 @@
 // exists and written only after every window has been destroyed.
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SetupUnit.h"
+#include "game/CommandLine.h"
 #include "game/MainUnit.h"
 #include "game/WheelRenderer.h"
 #include "platform/Form.h"
@@ -51,11 +52,14 @@ QIcon WheelIcon() {
 
 int main(int argc, char** argv) {
     using namespace gyrovant;
+    AnswerInfoSwitches(argc, argv);
     InitSettings();
     int result = 0;
     {
         QApplication app(argc, argv);
         QApplication::setApplicationName("Gyrovant");
+        // Docks and compositors match the window to the desktop entry and its icon.
+        QGuiApplication::setDesktopFileName(GYROVANT_APP_ID);
         InstallFontSubstitutions();
         QApplication::setWindowIcon(WheelIcon());
 
