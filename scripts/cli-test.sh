@@ -37,6 +37,8 @@ for args in "--version" "-v" "-noabout --version"; do
     [ "$out" = "gyrovant $version" ] || fail "'$args' printed '$out'"
 done
 
+[ ! -e gyrovant.ini ] || fail "an information switch wrote the settings file"
+
 # Anything else starts the game (here on the offscreen platform, until it is stopped).
 for args in "-nosplash" "-NOABOUT" "-noabout -x game.txt" "-hv"; do
     status=0
