@@ -1,7 +1,7 @@
 BUILD ?= build
 GENERATOR ?= Ninja
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -22,6 +22,10 @@ test: build
 
 bench: build
 	@$(BUILD)/bench/gyrovant_bench
+
+# The Debian package, in $(BUILD)/.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	@rm -rf $(BUILD)

@@ -3,6 +3,7 @@
 // ending the program (a signal, the end of the session) take the same way out.
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SetupUnit.h"
+#include "game/CommandLine.h"
 #include "game/MainUnit.h"
 #include "game/WheelRenderer.h"
 #include "platform/Form.h"
@@ -67,12 +68,15 @@ QIcon WheelIcon() {
 
 int main(int argc, char** argv) {
     using namespace gyrovant;
+    AnswerInfoSwitches(argc, argv);
     InitSettings();
     std::atexit(SaveOnAbruptExit);
     int result = 0;
     {
         QApplication app(argc, argv);
         QApplication::setApplicationName("Gyrovant");
+        // Docks and compositors match the window to the desktop entry and its icon.
+        QGuiApplication::setDesktopFileName(GYROVANT_APP_ID);
         InstallFontSubstitutions();
         QApplication::setWindowIcon(WheelIcon());
 

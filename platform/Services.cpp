@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
@@ -28,6 +30,13 @@ QString FromLocal(const std::string& text) {
 std::string ToLocal(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
+
+// Silent unless asked for (QT_LOGGING_RULES="gyrovant.sound.debug=true"): which file each
+// click resolves to, so an installation can be checked.
+Q_LOGGING_CATEGORY(SoundLog, "gyrovant.sound", QtWarningMsg)
+
+// The program's folder under share/ and in the standard data locations.
+constexpr const char* DataFolderName = "gyrovant";
 
 bool IsFile(const std::filesystem::path& path) {
     std::error_code error;
@@ -107,17 +116,39 @@ TServiceHooks& Hooks() {
 }
 
 std::string ResolveSoundFile(const std::string& fileName) {
+    return ResolveSoundFile(fileName, ExecutableDir());
+}
+
+std::string ResolveSoundFile(const std::string& fileName, const std::string& executableDir) {
     if (fileName.empty()) return {};
     const std::filesystem::path name(fileName);
     if (name.is_absolute()) return IsFile(name) ? fileName : std::string();
+    std::vector<std::filesystem::path> folders;
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
-    if (!error && IsFile(here / name)) return (here / name).lexically_normal().string();
-    const std::string dir = ExecutableDir();
-    if (!dir.empty() && IsFile(std::filesystem::path(dir) / name)) {
-        return (std::filesystem::path(dir) / name).lexically_normal().string();
+    if (!error) folders.push_back(here);
+    if (!executableDir.empty()) {
+        folders.emplace_back(executableDir);
+        folders.push_back(std::filesystem::path(executableDir) / ".." / "share" / DataFolderName);
     }
-    return {};
+    for (const std::filesystem::path& folder : folders) {
+        if (IsFile(folder / name)) return (folder / name).lexically_normal().string();
+    }
+    const QString standard = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation,
+        QLatin1String(DataFolderName) + QLatin1Char('/') + FromLocal(fileName));
+    return standard.isEmpty() ? std::string() : ToLocal(standard);
+}
+
+std::string InstalledDataDir(const std::string& executableDir) {
+    const std::filesystem::path dir = std::filesystem::path(executableDir).lexically_normal();
+    // "/usr/games/" normalises to "/usr/games/": the folder's name is the last non-empty part.
+    const std::filesystem::path folder = dir.has_filename() ? dir : dir.parent_path();
+    if (folder.filename() != "games") return {};
+    const std::filesystem::path data = folder.parent_path() / "share" / DataFolderName;
+    std::error_code error;
+    if (!std::filesystem::is_directory(data, error)) return {};
+    return data.string() + '/';
 }
 
 void PlaySoundAsync(const std::string& fileName) {
@@ -125,8 +156,9 @@ void PlaySoundAsync(const std::string& fileName) {
         Hooks().PlaySound(fileName);
         return;
     }
-#ifdef GYROVANT_HAVE_CANBERRA
     const std::string path = ResolveSoundFile(fileName);
+    qCDebug(SoundLog, "%s: %s", fileName.c_str(), path.empty() ? "not found" : path.c_str());
+#ifdef GYROVANT_HAVE_CANBERRA
     if (path.empty()) return;
     static TSoundPlayer player;
     player.Play(path);

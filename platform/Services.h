@@ -29,11 +29,20 @@ struct TServiceHooks {
 TServiceHooks& Hooks();
 
 // Plays a sound file asynchronously; a new sound cuts off one still playing. A relative
-// name is looked up in the current directory first, then beside the executable. A missing
-// file, library or audio server is silent.
+// name is looked up in the current directory first, then beside the executable, then in
+// "../share/gyrovant/" relative to the executable (an installed or relocated tree), then
+// under "gyrovant/" in the standard data locations. A missing file, library or audio
+// server is silent.
 void PlaySoundAsync(const std::string& fileName);
-// The absolute path PlaySoundAsync plays for a name, or "" when there is no such file.
+// The absolute path PlaySoundAsync plays for a name, or "" when there is no such file; the
+// second form looks beside the given executable directory instead of the running one.
 std::string ResolveSoundFile(const std::string& fileName);
+std::string ResolveSoundFile(const std::string& fileName, const std::string& executableDir);
+
+// The data folder of an installed copy, ending with '/': the executable sits in a folder
+// named "games" and "../share/gyrovant/" next to that folder exists. Empty for a portable
+// copy (a build tree or a copied folder).
+std::string InstalledDataDir(const std::string& executableDir);
 
 // Opens a document or address with the desktop's default application.
 bool OpenDocument(const std::string& target);

@@ -10,6 +10,7 @@ packages=(
   libcanberra-dev libcanberra-pulse
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick x11-utils
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -4,6 +4,12 @@
 #include "platform/Form.h"
 #include "platform/Services.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -277,7 +283,17 @@ void InitSettings() {
 void InitSettings(const std::string& executableDir) {
     Store.ExecutableDir = executableDir;
     Store.Lines.emplace();
-    OpenSettings(DefaultTitle(ExecutableName()));
+    OpenSettings(SettingsDir(executableDir) + DefaultTitle(ExecutableName()));
+}
+
+std::string SettingsDir(const std::string& executableDir) {
+    if (InstalledDataDir(executableDir).empty()) return executableDir;
+    // The folder AppConfigLocation names for this program; taken from the generic location
+    // because the store opens before the application has a name.
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/gyrovant";
+    QDir().mkpath(dir);
+    return QFile::encodeName(dir).toStdString() + '/';
 }
 
 void FinalizeSettings() {

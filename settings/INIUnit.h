@@ -12,9 +12,15 @@
 namespace gyrovant {
 
 // Start-up: records the executable directory (the running executable's unless given; it
-// must end with '/'), starts with no lines and opens the file named after the executable.
+// must end with '/'), starts with no lines and opens the file named after the executable
+// in SettingsDir.
 void InitSettings();
 void InitSettings(const std::string& executableDir);
+// The folder of the settings file, ending with '/'. A portable copy (a build tree or a
+// copied folder) keeps it beside the executable. An installed copy (InstalledDataDir) may
+// not write there, so it keeps it in the player's configuration folder,
+// $XDG_CONFIG_HOME/gyrovant/ (~/.config/gyrovant/), which is created when missing.
+std::string SettingsDir(const std::string& executableDir);
 // Shut-down, after every window is gone: saves the file, then closes the store. A closed
 // store reads empty text and ignores writes.
 void FinalizeSettings();

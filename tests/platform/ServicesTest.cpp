@@ -1,4 +1,5 @@
 #include "platform/Services.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +104,77 @@ TEST_F(ServicesTest, SoundIsLookedUpInTheCurrentDirectoryThenBesideTheExecutable
 
     for (const std::string& name : {both, besideOnly, folder}) {
         std::filesystem::remove(beside / name);
+    }
+}
+
+// An installed tree as the package lays it out, under a temporary root, with standard data
+// locations of its own.
+class InstalledTreeTest : public ServicesTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Root.isValid());
+        Env.Set("XDG_DATA_HOME", Dir("xdg-home").c_str());
+        Env.Set("XDG_DATA_DIRS", Dir("xdg").c_str());
+    }
+    std::filesystem::path Dir(const std::string& relative) {
+        const std::filesystem::path dir = std::filesystem::path(Root.path().toStdString()) / relative;
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+
+    QTemporaryDir Root;
+    TScopedEnv Env;
+};
+
+TEST_F(InstalledTreeTest, SoundIsFoundHereThenBesideThenInTheDataFolderThenTheStandardOnes) {
+    const std::filesystem::path work = Dir("work"), games = Dir("usr/games"),
+                                data = Dir("usr/share/gyrovant"), standard = Dir("xdg/gyrovant");
+    const struct {
+        std::string Name;
+        std::vector<std::filesystem::path> Holders;
+        std::filesystem::path Expected;
+    } cases[] = {
+        {"a.wav", {work, games, data, standard}, work},
+        {"b.wav", {games, data, standard}, games},
+        {"c.wav", {data, standard}, data},
+        {"d.wav", {standard}, standard},
+        {"e.wav", {}, {}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& holder : c.Holders)
+            Touch(holder / c.Name);
+    }
+    ASSERT_TRUE(SetCurrentDir(work.string()));
+    for (const auto& c : cases) {
+        const std::string expected = c.Expected.empty() ? "" : (c.Expected / c.Name).string();
+        EXPECT_EQ(ResolveSoundFile(c.Name, games.string() + "/"), expected) << c.Name;
+    }
+}
+
+TEST_F(InstalledTreeTest, InstalledMeansAGamesFolderBesideTheDataFolder) {
+    const std::filesystem::path data = Dir("usr/share/gyrovant");
+    Dir("usr/games");
+    Dir("usr/bin");
+    Dir("opt/games");
+    Dir("local/share");
+    Dir("local/games");
+    Touch(Root.path().toStdString() + "/local/share/gyrovant"); // a file, not a folder
+    const std::string root = Root.path().toStdString();
+    const struct {
+        std::string ExecutableDir;
+        std::string Expected;
+    } cases[] = {
+        {root + "/usr/games/", data.string() + "/"},
+        {root + "/usr/games", data.string() + "/"},
+        {root + "/usr/bin/../games/", data.string() + "/"},
+        {root + "/usr/bin/", ""},
+        {root + "/opt/games/", ""},
+        {root + "/local/games/", ""},
+        {ExecutableDir(), ""}, // the build tree
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InstalledDataDir(c.ExecutableDir), c.Expected) << c.ExecutableDir;
     }
 }
 

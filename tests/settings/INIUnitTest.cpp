@@ -3,6 +3,7 @@
 #include "platform/Form.h"
 #include "platform/Services.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,39 @@ TEST_F(SettingsTest, StartUpOpensTheFileNamedAfterTheExecutable) {
 
     InitSettings(Dir);
     EXPECT_TRUE(OpenSettings(DefaultTitle(ExecutableName()))) << "an empty file is a file";
+}
+
+// Installed (a games folder with share/gyrovant beside it) the file goes to the player's
+// configuration folder; a portable copy keeps it beside the executable. Either way it is the
+// same file, read at start and written at the end, and nothing lands in the other place.
+TEST_F(SettingsTest, InstalledCopiesKeepTheFileInTheConfigurationFolder) {
+    const std::string config = Dir + "home/.config";
+    TScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", config.c_str());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir + "usr/share/gyrovant")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir + "portable/share")));
+    const std::string title = DefaultTitle(ExecutableName());
+    const struct {
+        std::string ExecutableDir, File, Elsewhere;
+    } cases[] = {
+        {Dir + "portable/games/", Dir + "portable/games/" + title + ".ini",
+         config + "/gyrovant/" + title + ".ini"},
+        {Dir + "usr/games/", config + "/gyrovant/" + title + ".ini",
+         Dir + "usr/games/" + title + ".ini"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(c.ExecutableDir)));
+        InitSettings(c.ExecutableDir);
+        EXPECT_EQ(SettingsFileName(), c.File) << c.ExecutableDir;
+        WriteInteger("Sectors", 7);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(c.File), "Sectors\t7\r\n") << c.ExecutableDir;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(c.Elsewhere))) << c.ExecutableDir;
+
+        InitSettings(c.ExecutableDir);
+        EXPECT_EQ(ReadInteger("Sectors", 12), 7) << "read back from " << c.File;
+        FinalizeSettings();
+    }
 }
 
 TEST_F(SettingsTest, FileNameTakesDirectoryAndExtensionOnlyWhenMissing) {

@@ -1,0 +1,13 @@
+#pragma once
+// The conventional information switches. They are answered before anything else starts, so
+// they need no display and leave the settings file alone.
+
+namespace gyrovant {
+
+// Prints the usage text for --help (or -h) and "gyrovant <version>" for --version (or -v)
+// and ends the program with 0. Returns when neither is given: every other argument belongs
+// to the program as before (the About box reads its -nosplash and -noabout, anything else
+// is ignored), so unknown arguments are no error here.
+void AnswerInfoSwitches(int argc, char** argv);
+
+} // namespace gyrovant

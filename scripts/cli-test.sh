@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# --help and --version answer without a display and exit with 0; the old switches are not
+# mistaken for them and start the game as before.
+# Usage: cli-test.sh <gyrovant executable> <version>
+set -euo pipefail
+
+exe=$(readlink -f "$1")
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A copy, so a run that starts the game keeps its settings file here.
+cp "$exe" "$work/gyrovant"
+mkdir -m 700 "$work/run"
+cd "$work"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+info() { # args... -> output; no display of any kind
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./gyrovant "$@"
+}
+
+for args in "--help" "-h" "-help" "-nosplash --help" "--help -NOABOUT game.txt" "--bogus --help"; do
+    # shellcheck disable=SC2086
+    out=$(info $args) || fail "'$args' exited with $?"
+    grep -q '^Usage: .*gyrovant \[options\]' <<<"$out" || fail "'$args' printed no usage: $out"
+    for word in --help --version -nosplash Escape; do
+        grep -q -- "$word" <<<"$out" || fail "'$args': the usage does not mention $word"
+    done
+done
+
+for args in "--version" "-v" "-noabout --version"; do
+    # shellcheck disable=SC2086
+    out=$(info $args) || fail "'$args' exited with $?"
+    [ "$out" = "gyrovant $version" ] || fail "'$args' printed '$out'"
+done
+
+[ ! -e gyrovant.ini ] || fail "an information switch wrote the settings file"
+
+# Anything else starts the game (here on the offscreen platform, until it is stopped).
+for args in "-nosplash" "-NOABOUT" "-noabout -x game.txt" "-hv"; do
+    status=0
+    # shellcheck disable=SC2086
+    out=$(XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen timeout 3 ./gyrovant $args 2>&1) ||
+        status=$?
+    [ "$status" -eq 124 ] || fail "'$args' did not start the game (exit $status): $out"
+    ! grep -q 'Usage:' <<<"$out" || fail "'$args' printed the usage"
+done
+echo "cli passed"

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs the package into a temporary root, runs the installed program from there under
+# Xvfb with a temporary home, spins once and quits; checks the layout, that the click sound
+# was found in the installed data folder, and that the settings went to the home's
+# configuration folder and nowhere into the installed tree.
+# Usage: package-test.sh <folder holding the .deb> <version>
+set -euo pipefail
+
+debs=("$1"/gyrovant_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: expected one package in $1" >&2; exit 1; }
+deb=$(readlink -f "${debs[0]}")
+version=$2
+if [ -z "${PACKAGE_TEST_IN_XVFB:-}" ]; then
+    export PACKAGE_TEST_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+unset QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME
+
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+root="$work/root"
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log" >&2
+    exit 1
+}
+
+dpkg -x "$deb" "$root"
+exe="$root/usr/games/gyrovant"
+for file in usr/games/gyrovant usr/share/gyrovant/clickfast.wav usr/share/man/man6/gyrovant.6.gz \
+    usr/share/doc/gyrovant/copyright usr/share/doc/gyrovant/changelog.Debian.gz; do
+    [ -f "$root/$file" ] || fail "the package lacks $file"
+done
+desktop=$(find "$root/usr/share/applications" -name '*.desktop')
+[ "$(wc -l <<<"$desktop")" -eq 1 ] || fail "expected one desktop entry: $desktop"
+id=$(basename "$desktop" .desktop)
+[ -f "$root/usr/share/metainfo/$id.metainfo.xml" ] || fail "no metainfo named after $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+    "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not launch $id"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+for size in 16 22 24 32 48 64 128 256; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+    [ "$(identify -format '%w %h' "$png" 2>/dev/null)" = "$size $size" ] || fail "icon $png is not $size x $size"
+done
+[ "$("$exe" --version)" = "gyrovant $version" ] || fail "the installed program's --version"
+
+home="$work/home"
+mkdir -p "$home"
+mkdir -m 700 "$work/run"
+export HOME="$home" XDG_RUNTIME_DIR="$work/run"
+# The home is the current folder, so the sound is not found there by chance.
+(cd "$home" && QT_LOGGING_RULES="gyrovant.sound.debug=true" exec "$exe" -NOSPLASH --bogus \
+    >"$work/log" 2>&1) &
+pid=$!
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
+[ -n "$dialog" ] || fail "the New Game dialog did not appear"
+xdotool windowfocus --sync "$dialog" key Return
+main=
+for _ in $(seq 1 50); do
+    for w in $(xdotool search --onlyvisible --class gyrovant 2>/dev/null); do
+        [ "$w" != "$dialog" ] && main=$w
+    done
+    [ -n "$main" ] && break
+    sleep 0.2
+done
+[ -n "$main" ] || fail "the main window did not appear"
+xdotool windowfocus --sync "$main" key space
+for _ in $(seq 1 50); do
+    grep -q 'clickfast.wav:' "$work/log" && break
+    sleep 0.2
+done
+xdotool windowfocus --sync "$main" key Escape
+wait "$pid" || fail "the installed program exited with an error"
+pid=
+
+grep -qx "gyrovant.sound: clickfast.wav: $root/usr/share/gyrovant/clickfast.wav" "$work/log" ||
+    fail "the click did not play the installed sound"
+! grep -q 'not found' "$work/log" || fail "a click found no sound"
+ini="$home/.config/gyrovant/gyrovant.ini"
+[ -f "$ini" ] || fail "no settings file at $ini: $(find "$home" -type f)"
+grep -q $'^Sectors\t12\r$' "$ini" || fail "the settings file lacks the game settings: $(cat -A "$ini")"
+stray=$(find "$root" -name '*.ini')
+[ -z "$stray" ] || fail "settings written into the installed tree: $stray"
+echo "package install passed"
