@@ -40,6 +40,9 @@ public:
     void mHelpClick();
     void mAboutClick();
 
+    // Opens the pop-up menu at the wheel's centre, as the Menu key and Shift+F10 do.
+    void PopupAtWheelCentre();
+
 protected:
     using TForm::FormPaint;
     void FormCreate() override;
@@ -50,8 +53,13 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Tells assistive technology the wheel's state; the winner is announced once the wheel
+    // has come to rest.
+    void UpdateAccessibleState();
+
     TClockRandom FRandom;
     TWheelModel FModel;
     QImage FBitmap;
