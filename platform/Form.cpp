@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -106,10 +107,31 @@ static int ClientExtent(int outer, int frame) {
 
 void TForm::SetWidth(int width) {
     SetClientSize(ClientExtent(width, Width() - ClientWidth()), ClientHeight());
+    if (!FExposed) {
+        FRequestedWidth = width;
+        FRequestedClient = size();
+    }
 }
 
 void TForm::SetHeight(int height) {
     SetClientSize(ClientWidth(), ClientExtent(height, Height() - ClientHeight()));
+    if (!FExposed) {
+        FRequestedHeight = height;
+        FRequestedClient = size();
+    }
+}
+
+void TForm::ApplyRequestedSize() {
+    if (size() != FRequestedClient) FRequestedWidth = FRequestedHeight = -1;
+    const QMargins frame = windowHandle()->frameMargins();
+    const int width = FRequestedWidth < 0
+                          ? ClientWidth()
+                          : ClientExtent(FRequestedWidth, frame.left() + frame.right());
+    const int height = FRequestedHeight < 0
+                           ? ClientHeight()
+                           : ClientExtent(FRequestedHeight, frame.top() + frame.bottom());
+    FRequestedWidth = FRequestedHeight = -1;
+    if (width != ClientWidth() || height != ClientHeight()) SetClientSize(width, height);
 }
 
 void TForm::SetClientSize(int width, int height) {
@@ -171,6 +193,7 @@ char TForm::KeyChar(const QKeyEvent& event) {
 void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
+    if (!FExposed && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
     WatchChildren();
     FormShow();
 }
@@ -219,6 +242,14 @@ void TForm::WatchChildren() {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        if (!FExposed && windowHandle()->isExposed()) {
+            FExposed = true;
+            watched->removeEventFilter(this);
+            ApplyRequestedSize();
+        }
+        return false;
+    }
     if (event->type() == QEvent::ChildAdded) {
         auto* added = static_cast<QChildEvent*>(event)->child();
         if (added->isWidgetType()) added->installEventFilter(this);

@@ -10,6 +10,7 @@ packages=(
   libcanberra-dev libcanberra-pulse
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick
+  qt6-wayland weston libweston-10-dev
   dbus-daemon at-spi2-core libglib2.0-bin
 )
 
