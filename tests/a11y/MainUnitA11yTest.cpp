@@ -132,18 +132,19 @@ TEST_F(MainFormA11yTest, TheWinnerReachesTheAccessibilityBus) {
     QTest::qWait(500); // the bridge hears of the new listener
 
     SpinTo('g');
-    auto winner = [&]() -> const QDBusMessage* {
-        for (const QDBusMessage& message : listener.Messages)
-            if (message.arguments().value(0).toString() == "accessible-description")
-                return &message;
-        return nullptr;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return winner() != nullptr; }, 5000))
+    QDBusMessage change;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QDBusMessage& message : listener.Messages)
+                if (message.arguments().value(0).toString() == "accessible-description")
+                    change = message;
+            return change.type() == QDBusMessage::SignalMessage;
+        },
+        5000))
         << "no description change on the bus";
 
     // Read the text back over the bus from the object that sent the change. The answer
     // comes from this process, so the call must not block its event loop.
-    const QDBusMessage& change = *winner();
     QDBusPendingReply<QDBusVariant> description =
         bus.asyncCall(QDBusMessage::createMethodCall(change.service(), change.path(),
                                                      "org.freedesktop.DBus.Properties", "Get")
