@@ -13,6 +13,7 @@ TBtnTransparent::TBtnTransparent(QWidget* parent) : QWidget(parent) {}
 
 void TBtnTransparent::SetCaption(const std::string& caption) {
     FCaption = caption;
+    setAccessibleName(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
     update();
 }
 

@@ -200,6 +200,8 @@ void TMessageBoxForm::PaintText(TCanvas& canvas, std::uint16_t& W, std::uint16_t
 }
 
 void TMessageBoxForm::Build(const std::string& Buttons) {
+    // The text is drawn, not held by a control: screen readers get it from the window.
+    setAccessibleDescription(QString::fromLatin1(MarkupPlainText(FText)));
     // Measure on a surface nobody sees, while the client area has its designed size.
     std::uint16_t w = 0;
     std::uint16_t h = 0;

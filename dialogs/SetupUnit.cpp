@@ -9,10 +9,13 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+
+#include <utility>
 
 namespace gyrovant {
 
@@ -139,6 +142,14 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     eSectors = NewSpinEdit(Panel1, "eSectors", {116, 8, 65, 29}, 3, 26, 8);
     eRevs = NewSpinEdit(Panel1, "eRevs", {116, 112, 65, 29}, 1, 10, 4);
     eFriction = NewSpinEdit(Panel1, "eFriction", {116, 144, 65, 29}, 1, 98, 4);
+
+    // Screen readers name each spin edit, and its edit box that takes the focus, after the
+    // label beside it.
+    for (auto [label, edit] : {std::pair{Label1, eSectors}, {Label2, eRevs}, {Label3, eFriction}}) {
+        label->setBuddy(edit->Edit());
+        edit->setAccessibleName(label->text());
+        edit->Edit()->setAccessibleName(label->text());
+    }
 
     cbAlpha = NewCheckBox(Panel1, "cbAlpha", "Use Alphabet", {8, 36, 121, 25});
     cbEliminate = NewCheckBox(Panel1, "cbEliminate", "Eliminate Winners", {8, 60, 121, 25});

@@ -9,7 +9,9 @@
 #include "platform/Services.h"
 #include "settings/INIUnit.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -54,6 +56,7 @@ void TMainForm::FormCreate() {
     FModel.LoadGameSettings(ReadInteger);
     // No picture yet: the first one is painted when the window shows, after the New Game
     // dialog has brought the settings into range.
+    UpdateAccessibleState();
     FRandom = TClockRandom();
     KeepPlacement();
 }
@@ -122,21 +125,71 @@ void TMainForm::FormPaint(TCanvas& canvas) {
 }
 
 void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
+    // A menu asked for from the keyboard (the platform's Menu key, assistive technology)
+    // has no pointer position to open at.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        PopupAtWheelCentre();
+        return;
+    }
     PopupMenu->popup(event->globalPos());
+}
+
+void TMainForm::PopupAtWheelCentre() {
+    // Some platforms report the Menu key both as a context-menu request and as a key.
+    if (PopupMenu->isVisible()) return;
+    PopupMenu->popup(mapToGlobal(QPoint(ClientWidth() / 2, ClientHeight() / 2)));
+    // Keyboard users start on the first item.
+    PopupMenu->setActiveAction(PopupMenu->actions().value(0));
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // Neither key types a character, so the wheel's keys stay as they are.
+    const bool shiftF10 = event->key() == Qt::Key_F10 &&
+                          (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Menu || shiftF10) {
+        PopupAtWheelCentre();
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 void TMainForm::FormKeyPress(char& key) {
     if (FModel.HandleKey(key) == TKeyAction::Close) mQuitClick();
+    UpdateAccessibleState();
 }
 
 void TMainForm::TimerTimer() {
     // The tick's picture shows before the tick goes on, not at the next paint event.
     FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { repaint(); });
+    UpdateAccessibleState();
+}
+
+void TMainForm::UpdateAccessibleState() {
+    const GameSettings& settings = FModel.Settings;
+    const QString name = QString("Wheel, %1 sectors, %2")
+                             .arg(settings.Sectors)
+                             .arg(settings.Alpha ? "letters" : "numbers");
+    QString state;
+    if (FModel.Spinning) {
+        state = "Spinning";
+    } else if (FModel.Winner >= 0) {
+        state = "Winner: " + QString::fromStdString(FModel.SectorLabel(FModel.Winner));
+    }
+    if (accessibleName() != name) setAccessibleName(name);
+    if (accessibleDescription() == state) return;
+    setAccessibleDescription(state);
+    // Screen readers speak an alert at once, also when the wheel does not have the focus.
+    if (!FModel.Spinning && FModel.Winner >= 0) {
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void TMainForm::mSetupClick() {
     if (SetupForm != nullptr) SetupForm->ShowModal();
     FModel.NewGame();
+    UpdateAccessibleState();
     repaint();
 }
 

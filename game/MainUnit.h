@@ -45,6 +45,8 @@ public:
     // The same from the placement last seen in the window's own events, asking the window
     // nothing: for an exit on which the display connection is already gone.
     void SaveLastKnownState();
+    // Opens the pop-up menu at the wheel's centre, as the Menu key and Shift+F10 do.
+    void PopupAtWheelCentre();
 
 protected:
     void FormCreate() override;
@@ -58,9 +60,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void KeepPlacement();
+    // Tells assistive technology the wheel's state; the winner is announced once the wheel
+    // has come to rest.
+    void UpdateAccessibleState();
 
     TClockRandom FRandom;
     TWheelModel FModel;

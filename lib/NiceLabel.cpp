@@ -159,4 +159,19 @@ void DrawFrame(TCanvas& canvas, int Left, int Top, int Right, int Bottom, std::u
     canvas.LineTo(Left, Bottom);
 }
 
+std::string MarkupPlainText(const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != EscapeChar) {
+            plain += text[i];
+            continue;
+        }
+        if (++i == text.size()) break;
+        const char code = UpCaseChar(text[i]);
+        if (code == 'N') plain += '\n';
+        if (code == 'T') plain += '\t';
+    }
+    return plain;
+}
+
 } // namespace gyrovant

@@ -34,6 +34,9 @@ inline constexpr std::array<TColor, 15> MarkupColors = {
 void DrawMarkupText(TCanvas& canvas, std::uint16_t X, std::uint16_t Y, std::uint16_t Border,
                     const std::string& text, std::uint16_t& Width, std::uint16_t& Height);
 
+// The text a reader hears: escape N gives a line break, T a tab, every other sequence nothing.
+std::string MarkupPlainText(const std::string& text);
+
 // Style 0: nothing; 1: sunken (shadow top-left, window colour bottom-right); other: raised.
 // The pen is left in the bottom-right colour.
 void DrawFrame(TCanvas& canvas, int Left, int Top, int Right, int Bottom, std::uint8_t Style);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,10 +116,31 @@ static int ClientExtent(int outer, int frame) {
 
 void TForm::SetWidth(int width) {
     SetClientSize(ClientExtent(width, Width() - ClientWidth()), ClientHeight());
+    if (!FExposed) {
+        FRequestedWidth = width;
+        FRequestedClient = size();
+    }
 }
 
 void TForm::SetHeight(int height) {
     SetClientSize(ClientWidth(), ClientExtent(height, Height() - ClientHeight()));
+    if (!FExposed) {
+        FRequestedHeight = height;
+        FRequestedClient = size();
+    }
+}
+
+void TForm::ApplyRequestedSize() {
+    if (size() != FRequestedClient) FRequestedWidth = FRequestedHeight = -1;
+    const QMargins frame = windowHandle()->frameMargins();
+    const int width = FRequestedWidth < 0
+                          ? ClientWidth()
+                          : ClientExtent(FRequestedWidth, frame.left() + frame.right());
+    const int height = FRequestedHeight < 0
+                           ? ClientHeight()
+                           : ClientExtent(FRequestedHeight, frame.top() + frame.bottom());
+    FRequestedWidth = FRequestedHeight = -1;
+    if (width != ClientWidth() || height != ClientHeight()) SetClientSize(width, height);
 }
 
 void TForm::SetBorderWidth(int width) {
@@ -215,6 +237,7 @@ void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
     ShowTitle();
+    if (!FExposed && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
     WatchChildren();
     FormShow();
 }
@@ -323,6 +346,14 @@ void TForm::WatchChildren() {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        if (!FExposed && windowHandle()->isExposed()) {
+            FExposed = true;
+            watched->removeEventFilter(this);
+            ApplyRequestedSize();
+        }
+        return false;
+    }
     if (event->type() == QEvent::ChildAdded) {
         auto* added = static_cast<QChildEvent*>(event)->child();
         if (added->isWidgetType()) added->installEventFilter(this);

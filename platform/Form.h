@@ -100,6 +100,15 @@ private:
     void PaintBorder(TCanvas& canvas);
     void ShowTitle();
 
+    // Outer sizes asked for before the platform reported the frame (Wayland draws it in the
+    // client and knows it only once the window is on screen): applied again at the first
+    // exposure unless the client size was changed since. -1: none pending.
+    void ApplyRequestedSize();
+    int FRequestedWidth = -1;
+    int FRequestedHeight = -1;
+    QSize FRequestedClient;
+    bool FExposed = false;
+
     TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
     int FBorderWidth = 0;
     bool FDialogFrame = false;

@@ -11,6 +11,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick x11-utils
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
+  qt6-wayland weston libweston-10-dev
+  dbus-daemon at-spi2-core libglib2.0-bin
 )
 
 missing=()

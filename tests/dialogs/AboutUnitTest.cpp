@@ -5,6 +5,7 @@
 #include "platform/Colors.h"
 #include "platform/Services.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -197,6 +198,30 @@ TEST_F(AboutFormTest, EveryTextFitsItsLabel) {
 // with the switches on its command line and the start-up flag preset through the
 // environment; the child reports whether the box opened itself and the flag it left.
 constexpr const char* ChildPresetVariable = "GYROVANT_ABOUT_CHILD_NOSPLASH";
+
+// Every text of the box, as the accessibility tree reports it.
+void CollectNames(QAccessibleInterface* face, QStringList& names) {
+    if (face == nullptr) return;
+    const QString name = face->text(QAccessible::Name);
+    if (!name.isEmpty()) names << name;
+    for (int i = 0; i < face->childCount(); ++i)
+        CollectNames(face->child(i), names);
+}
+
+TEST_F(AboutFormTest, ScreenReadersGetEveryText) {
+    WhileModal(*Form, [&] {
+        QStringList names;
+        CollectNames(QAccessible::queryAccessibleInterface(Form.get()), names);
+        for (const char* name : {"ProductName", "Revision", "Contact1", "Contact2"}) {
+            const QString text = Child<QLabel>(*Form, name)->text();
+            EXPECT_TRUE(names.contains(text)) << text.toStdString();
+        }
+        EXPECT_TRUE(names.contains("Rev"));
+        EXPECT_TRUE(names.filter("paid for entirely by donation").size() == 1);
+        EXPECT_TRUE(names.contains("OK"));
+        EXPECT_TRUE(names.contains("Donate"));
+    });
+}
 
 TEST(AboutStartupChild, DISABLED_CreateBox) {
     const char* preset = std::getenv(ChildPresetVariable);

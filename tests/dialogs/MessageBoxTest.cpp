@@ -6,6 +6,7 @@
 #include "controls/BtnTransparent.h"
 #include "platform/Services.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -386,6 +387,22 @@ TEST_F(MessageBoxTest, HelpTextFitsInsideItsFrame) {
             EXPECT_EQ(Buttons(box).size(), 1u);
             QTest::keyClick(box.windowHandle(), Qt::Key_Return);
         });
+}
+
+TEST_F(MessageBoxTest, ScreenReadersGetTheTextAndTheButtonCaptions) {
+    Show(
+        "OK,Cancel",
+        [](TMessageBoxForm& box) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&box);
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->text(QAccessible::Description), "Save the game?\nIt is not saved.");
+            std::vector<QString> names;
+            for (TBtnTransparent* button : Buttons(box))
+                names.push_back(
+                    QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name));
+            EXPECT_EQ(names, (std::vector<QString>{"OK", "Cancel"}));
+        },
+        mkQuestion, "\\bSave\\b the game?\\nIt is \\1not\\0 saved.");
 }
 
 } // namespace

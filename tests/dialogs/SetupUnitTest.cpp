@@ -6,6 +6,7 @@
 #include "platform/Colors.h"
 #include "platform/Services.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
@@ -401,4 +402,34 @@ TEST_F(SetupFormTest, DrawsASunkenPanelAndCheckBoxesWithTheirCaptionsOnTheLeft) 
 }
 
 } // namespace
+TEST_F(SetupFormTest, ScreenReadersNameEachControlAfterItsLabel) {
+    Show();
+    const struct {
+        QWidget* control;
+        QString name;
+        QAccessible::Role role;
+    } cases[] = {
+        {form.eSectors->Edit(), "Number Of Sectors", QAccessible::EditableText},
+        {form.eRevs->Edit(), "Number Of Rotations", QAccessible::EditableText},
+        {form.eFriction->Edit(), "Friction (%)", QAccessible::EditableText},
+        {form.cbAlpha, "Use Alphabet", QAccessible::CheckBox},
+        {form.cbEliminate, "Eliminate Winners", QAccessible::CheckBox},
+        {form.bContinue, "Start", QAccessible::Button},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name), c.name);
+        EXPECT_EQ(face->role(), c.role);
+    }
+    // The spin edit as a whole carries the name too, and its value is the edit box's text.
+    form.eSectors->SetValue(14);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.eSectors)->text(QAccessible::Name),
+              "Number Of Sectors");
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(form.eSectors->Edit())->text(QAccessible::Value),
+        "14");
+}
+
 } // namespace gyrovant

@@ -11,11 +11,15 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QAccessible>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace gyrovant {
 namespace {
@@ -189,6 +193,93 @@ TEST_F(MainFormTest, LastKnownStateFollowsTheWindowAndItsSettings) {
     Form->SaveLastKnownState();
     EXPECT_EQ(ReadInteger("WinMainFormWidth", 0), width);
     FinalizeSettings();
+}
+
+TEST_F(MainFormTest, MenuKeyAndShiftF10OpenTheMenuAtTheWheelsCentre) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {"Menu", Qt::Key_Menu, Qt::NoModifier, true},
+        {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, true},
+        {"F10", Qt::Key_F10, Qt::NoModifier, false},
+        {"Ctrl+Shift+F10", Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier, false},
+    };
+    Form->resize(400, 300);
+    Form->show();
+    const QPoint centre = Form->mapToGlobal(QPoint(200, 150));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(Form.get(), c.key, c.modifiers);
+        EXPECT_EQ(Form->PopupMenu->isVisible(), c.opens);
+        EXPECT_FALSE(Form->Model().Spinning);
+        if (!c.opens) continue;
+        EXPECT_EQ(Form->PopupMenu->pos(), centre);
+        EXPECT_EQ(Form->PopupMenu->activeAction(), Form->mSetup);
+        Form->PopupMenu->hide();
+    }
+}
+
+TEST_F(MainFormTest, KeyboardContextMenuRequestOpensAtTheCentreOnlyOnce) {
+    // The platform reports the Menu key as a context-menu request at the pointer and then
+    // as the key itself.
+    Form->resize(400, 300);
+    Form->show();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              Form->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Form.get(), &request);
+    ASSERT_TRUE(Form->PopupMenu->isVisible());
+    EXPECT_EQ(Form->PopupMenu->pos(), Form->mapToGlobal(QPoint(200, 150)));
+    QTest::keyClick(Form.get(), Qt::Key_Menu);
+    EXPECT_TRUE(Form->PopupMenu->isVisible());
+    EXPECT_EQ(Form->PopupMenu->pos(), Form->mapToGlobal(QPoint(200, 150)));
+    Form->PopupMenu->hide();
+}
+
+TEST_F(MainFormTest, MenuItemsAreReachedWithArrowsAndChosenWithEnter) {
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::keyClick(Form.get(), Qt::Key_Menu);
+    ASSERT_TRUE(Form->PopupMenu->isVisible());
+    // Down past the separator to Help, up again to Quit.
+    QTest::keyClick(Form->PopupMenu, Qt::Key_Down);
+    QTest::keyClick(Form->PopupMenu, Qt::Key_Down);
+    EXPECT_EQ(Form->PopupMenu->activeAction(), Form->mHelp);
+    QTest::keyClick(Form->PopupMenu, Qt::Key_Up);
+    EXPECT_EQ(Form->PopupMenu->activeAction(), Form->mQuit);
+    QTest::keyClick(Form->PopupMenu, Qt::Key_Return);
+    EXPECT_FALSE(Form->PopupMenu->isVisible());
+    EXPECT_FALSE(Form->isVisible()) << "Quit was not chosen";
+}
+
+TEST_F(MainFormTest, WheelReportsItsStateToAssistiveTechnology) {
+    // The announcement itself needs an active accessibility bridge: see the a11y tests.
+    Form->show();
+    QAccessibleInterface* wheel = QAccessible::queryAccessibleInterface(Form.get());
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->text(QAccessible::Name), "Wheel, 12 sectors, numbers");
+    EXPECT_EQ(wheel->text(QAccessible::Description), "");
+
+    Type('g'); // the sector labelled 7
+    EXPECT_EQ(wheel->text(QAccessible::Description), "Spinning");
+    TWheelModel& model = Form->Model();
+    for (int tick = 0; tick < 100 && model.Spinning; ++tick)
+        Form->TimerTimer();
+    ASSERT_FALSE(model.Spinning);
+    EXPECT_EQ(wheel->text(QAccessible::Description), "Winner: 7");
+
+    // A new game with other settings: the new wheel, and no winner.
+    model.Settings.Sectors = 5;
+    model.Settings.Alpha = true;
+    Form->mSetupClick();
+    EXPECT_EQ(wheel->text(QAccessible::Name), "Wheel, 5 sectors, letters");
+    EXPECT_EQ(wheel->text(QAccessible::Description), "");
+    Type('b');
+    for (int tick = 0; tick < 100 && model.Spinning; ++tick)
+        Form->TimerTimer();
+    EXPECT_EQ(wheel->text(QAccessible::Description), "Winner: B");
 }
 
 } // namespace

@@ -361,4 +361,22 @@ TEST(NiceLabelQtTest, HelpTextMeasuresWhatItDraws) {
 }
 
 } // namespace
+TEST(NiceLabelPlainTextTest, KeepsTheTextLineBreaksAndTabsAndDropsEverySequence) {
+    const struct {
+        std::string markup, plain;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\\b\\u\\|Title\\[\\u\\b", "Title"},
+        {"a\\nb\\Nc", "a\nb\nc"},
+        {"a\\tb", "a\tb"},
+        {"\\1red\\0 \\?x\\H\\D\\^", "red x"},
+        {"\\\\", ""},     // an escape is not a character of the text
+        {"end\\", "end"}, // a lone escape at the end is dropped
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarkupPlainText(c.markup), c.plain) << c.markup;
+    EXPECT_EQ(MarkupPlainText(std::string(HelpText)).substr(0, 18), "Gyrovant\n\nNew Game");
+}
+
 } // namespace gyrovant

@@ -1,0 +1,199 @@
+/* A weston plugin for end-to-end tests on the headless backend, which has no input devices:
+ * it adds a seat with a keyboard whose keys come from a FIFO, so the program under test
+ * receives ordinary wl_keyboard events from the compositor, and it logs which window holds
+ * the keyboard focus and can write the output's picture to a file.
+ *
+ * Load with weston --modules=<this file>. Environment:
+ *   WESTON_KEYS_FIFO  commands, one a line: "key N" (press and release evdev key N),
+ *                     "press N", "release N", "shot PATH" (the output's last frame as a
+ *                     binary PPM; "shot-done PATH" is logged once it is written)
+ *   WESTON_KEYS_LOG   appended lines: "focus X Y W H TITLE" when a window gets the keyboard
+ *                     (its window geometry on the output), "focus none" when none has it */
+
+#include <libweston-desktop/libweston-desktop.h>
+#include <libweston/libweston.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+#include <wayland-server-core.h>
+
+/* Exported by libweston but declared only in its private headers. */
+void weston_seat_init(struct weston_seat* seat, struct weston_compositor* ec,
+                      const char* seat_name);
+int weston_seat_init_keyboard(struct weston_seat* seat, struct xkb_keymap* keymap);
+void notify_key(struct weston_seat* seat, const struct timespec* time, uint32_t key,
+                enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+
+struct keys {
+    struct weston_compositor* compositor;
+    struct weston_seat seat;
+    struct wl_listener focus_listener;
+    FILE* log;
+    char line[4096];
+    size_t length;
+    char shot_path[4096];
+};
+
+static void log_line(struct keys* keys, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+static void log_line(struct keys* keys, const char* format, ...) {
+    va_list args;
+    if (keys->log == NULL) return;
+    va_start(args, format);
+    vfprintf(keys->log, format, args);
+    va_end(args);
+    fputc('\n', keys->log);
+    fflush(keys->log);
+}
+
+static void send_key(struct keys* keys, uint32_t key, enum wl_keyboard_key_state state) {
+    struct timespec now;
+    weston_compositor_get_time(&now);
+    notify_key(&keys->seat, &now, key, state, STATE_UPDATE_AUTOMATIC);
+}
+
+static void on_focus(struct wl_listener* listener, void* data) {
+    struct keys* keys = wl_container_of(listener, keys, focus_listener);
+    struct weston_keyboard* keyboard = data;
+    struct weston_surface* surface = keyboard->focus;
+    struct weston_view* view;
+    struct weston_geometry geometry = {0, 0, 0, 0};
+    const char* title = "";
+    float x = 0, y = 0;
+
+    if (surface == NULL) {
+        log_line(keys, "focus none");
+        return;
+    }
+    if (weston_surface_is_desktop_surface(surface)) {
+        struct weston_desktop_surface* desktop = weston_surface_get_desktop_surface(surface);
+        geometry = weston_desktop_surface_get_geometry(desktop);
+        title = weston_desktop_surface_get_title(desktop);
+        if (title == NULL) title = "";
+    } else {
+        geometry.width = surface->width;
+        geometry.height = surface->height;
+    }
+    if (!wl_list_empty(&surface->views)) {
+        view = wl_container_of(surface->views.next, view, surface_link);
+        x = view->geometry.x;
+        y = view->geometry.y;
+    }
+    log_line(keys, "focus %d %d %d %d %s", (int)x + geometry.x, (int)y + geometry.y, geometry.width,
+             geometry.height, title);
+}
+
+static void write_shot(struct keys* keys, struct weston_output* output) {
+    const int width = output->current_mode->width;
+    const int height = output->current_mode->height;
+    uint32_t* pixels = malloc((size_t)width * (size_t)height * 4);
+    FILE* file;
+    int i;
+
+    if (pixels == NULL) return;
+    if (keys->compositor->renderer->read_pixels(output, PIXMAN_a8r8g8b8, pixels, 0, 0, width,
+                                                height) == 0 &&
+        (file = fopen(keys->shot_path, "wb")) != NULL) {
+        fprintf(file, "P6\n%d %d\n255\n", width, height);
+        for (i = 0; i < width * height; ++i) {
+            const unsigned char rgb[3] = {(unsigned char)(pixels[i] >> 16),
+                                          (unsigned char)(pixels[i] >> 8),
+                                          (unsigned char)pixels[i]};
+            fwrite(rgb, 1, 3, file);
+        }
+        fclose(file);
+        log_line(keys, "shot-done %s", keys->shot_path);
+    } else {
+        log_line(keys, "shot-failed %s", keys->shot_path);
+    }
+    free(pixels);
+}
+
+static void request_shot(struct keys* keys, const char* path) {
+    struct weston_output* output;
+    if (wl_list_empty(&keys->compositor->output_list)) {
+        log_line(keys, "shot-failed %s", path);
+        return;
+    }
+    /* The renderer keeps the last composited frame; reading it needs no repaint. */
+    output = wl_container_of(keys->compositor->output_list.next, output, link);
+    snprintf(keys->shot_path, sizeof keys->shot_path, "%s", path);
+    write_shot(keys, output);
+}
+
+static void run_command(struct keys* keys, char* command) {
+    char* argument = strchr(command, ' ');
+    unsigned long key;
+    if (argument == NULL) return;
+    *argument++ = '\0';
+    if (strcmp(command, "shot") == 0) {
+        request_shot(keys, argument);
+        return;
+    }
+    key = strtoul(argument, NULL, 10);
+    if (strcmp(command, "key") == 0 || strcmp(command, "press") == 0)
+        send_key(keys, (uint32_t)key, WL_KEYBOARD_KEY_STATE_PRESSED);
+    if (strcmp(command, "key") == 0 || strcmp(command, "release") == 0)
+        send_key(keys, (uint32_t)key, WL_KEYBOARD_KEY_STATE_RELEASED);
+}
+
+static int on_fifo(int fd, uint32_t mask, void* data) {
+    struct keys* keys = data;
+    char buffer[512];
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    ssize_t i;
+    (void)mask;
+    for (i = 0; i < count; ++i) {
+        if (buffer[i] == '\n') {
+            keys->line[keys->length] = '\0';
+            run_command(keys, keys->line);
+            keys->length = 0;
+        } else if (keys->length + 1 < sizeof keys->line) {
+            keys->line[keys->length++] = buffer[i];
+        }
+    }
+    return 0;
+}
+
+WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, char* argv[]) {
+    const char* fifo = getenv("WESTON_KEYS_FIFO");
+    const char* log = getenv("WESTON_KEYS_LOG");
+    struct keys* keys;
+    struct weston_keyboard* keyboard;
+    int fd;
+    (void)argc;
+    (void)argv;
+
+    if (fifo == NULL) {
+        weston_log("weston-keys: WESTON_KEYS_FIFO is not set\n");
+        return -1;
+    }
+    /* Opened for writing too, so the FIFO never reports end of file between writers. */
+    fd = open(fifo, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        weston_log("weston-keys: cannot open %s: %s\n", fifo, strerror(errno));
+        return -1;
+    }
+    keys = calloc(1, sizeof *keys);
+    if (keys == NULL) return -1;
+    keys->compositor = compositor;
+    if (log != NULL) keys->log = fopen(log, "a");
+
+    weston_seat_init(&keys->seat, compositor, "keys");
+    if (weston_seat_init_keyboard(&keys->seat, NULL) < 0) return -1;
+    keyboard = weston_seat_get_keyboard(&keys->seat);
+    keys->focus_listener.notify = on_focus;
+    wl_signal_add(&keyboard->focus_signal, &keys->focus_listener);
+
+    wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display), fd, WL_EVENT_READABLE,
+                         on_fifo, keys);
+    log_line(keys, "ready");
+    return 0;
+}
