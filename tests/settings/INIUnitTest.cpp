@@ -453,10 +453,48 @@ TEST_F(PlacementTest, OnlyTheRightAndBottomEdgesAreKeptOnTheDesktop) {
         EXPECT_EQ(Form.Top(), c.expected) << c.stored;
         FinalizeSettings();
     }
-    // Sizes are taken as stored: wider than the desktop is not narrowed.
-    Start("WinMainFormWidth\t2500\r\n");
+    // A window partly off the desktop stays where it was stored.
+    Start("WinMainFormLeft\t1800\r\nWinMainFormTop\t-100\r\n");
     RestoreWindowPlacement(Form);
-    EXPECT_EQ(Form.Width(), 2500);
+    EXPECT_EQ(Form.Left(), 1800);
+    EXPECT_EQ(Form.Top(), -100);
+    EXPECT_EQ(Form.Width(), 519);
+}
+
+// A damaged size must not hide the window nor make it larger than the desktop.
+TEST_F(PlacementTest, RestoredSizeIsKeptBetween100AndTheDesktop) {
+    const struct {
+        std::string stored;
+        int width, height;
+    } cases[] = {
+        {"0", 519, 464},
+        {"-1", 519, 464},
+        {"-2147483648", 519, 464},
+        {"1", 100, 100},
+        {"99", 100, 100},
+        {"100", 100, 100},
+        {"800", 800, 800},
+        {"1080", 1080, 1080},
+        {"1500", 1500, 1080},
+        {"2500", 1920, 1080},
+        {"40000", 1920, 1080},
+        {"2147483647", 1920, 1080},
+        {"abc", 519, 464},
+    };
+    for (const auto& c : cases) {
+        Start("WinMainFormWidth\t" + c.stored + "\r\nWinMainFormHeight\t" + c.stored + "\r\n");
+        RestoreWindowPlacement(Form);
+        EXPECT_EQ(Form.Width(), c.width) << c.stored;
+        EXPECT_EQ(Form.Height(), c.height) << c.stored;
+        SaveWindowPlacement(Form);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), "WinMainFormWidth\t" + std::to_string(c.width) +
+                                     "\r\nWinMainFormHeight\t" + std::to_string(c.height) +
+                                     "\r\nWinMainFormLeft\t4\r\nWinMainFormTop\t4\r\n")
+            << c.stored;
+        Form.SetWidth(519);
+        Form.SetHeight(464);
+    }
 }
 
 TEST_F(PlacementTest, OnlySizeableWindowsRestoreTheirSize) {
