@@ -8,10 +8,22 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace gyrovant {
+
+namespace {
+
+// How long a shown window waits for the window manager to tell the size of its frame;
+// without a window manager, or with one that draws no frame, that never comes.
+constexpr qint64 FrameWaitMs = 2000;
+constexpr int FramePollMs = 20;
+
+} // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -78,41 +90,88 @@ void TForm::ApplyFlags() {
     if (visible) show();
 }
 
+QMargins TForm::FrameMargins() const {
+    const QWindow* handle = windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+QMargins TForm::Frame() const {
+    if (!isVisible()) return FLastFrame;
+    const QMargins frame = FrameMargins();
+    if (!frame.isNull()) FLastFrame = frame;
+    return frame;
+}
+
+QRect TForm::OuterRect() const {
+    return geometry().marginsAdded(Frame());
+}
+
 int TForm::Left() const {
-    return frameGeometry().x();
+    return OuterRect().x();
 }
 int TForm::Top() const {
-    return frameGeometry().y();
+    return OuterRect().y();
 }
 int TForm::Width() const {
-    return frameGeometry().width();
+    return OuterRect().width();
 }
 int TForm::Height() const {
-    return frameGeometry().height();
+    return OuterRect().height();
 }
 
-void TForm::SetLeft(int left) {
-    move(left, Top());
-}
-void TForm::SetTop(int top) {
-    move(Left(), top);
-}
-
-// Outer sizes come from the settings file and may be anything: no overflow, no negative size.
+// Outer values come from the settings file and may be anything: no overflow, no negative size.
 static int ClientExtent(int outer, int frame) {
     return static_cast<int>(
         std::clamp<long long>(static_cast<long long>(outer) - frame, 0, QWIDGETSIZE_MAX));
 }
 
+static int ClientPos(int outer, int frame) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(outer) + frame,
+                                                  std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+void TForm::SetLeft(int left) {
+    if (!FFrameKnown) FPendingLeft = left;
+    MoveOuter(left, Top());
+}
+void TForm::SetTop(int top) {
+    if (!FFrameKnown) FPendingTop = top;
+    MoveOuter(Left(), top);
+}
+
+void TForm::MoveOuter(int left, int top) {
+    const QMargins frame = Frame();
+    // Without a known frame, move() places the frame itself, and before the window exists
+    // it lets the window manager do so from the first map.
+    if (frame.isNull() || !testAttribute(Qt::WA_WState_Created)) {
+        move(left, top);
+    } else {
+        setGeometry(QRect(QPoint(ClientPos(left, frame.left()), ClientPos(top, frame.top())),
+                          size()));
+    }
+    FPlacedPos = geometry().topLeft();
+}
+
 void TForm::SetWidth(int width) {
-    SetClientSize(ClientExtent(width, Width() - ClientWidth()), ClientHeight());
+    if (!FFrameKnown) FPendingWidth = width;
+    const QMargins frame = Frame();
+    ResizeClient(ClientExtent(width, frame.left() + frame.right()), ClientHeight());
 }
 
 void TForm::SetHeight(int height) {
-    SetClientSize(ClientWidth(), ClientExtent(height, Height() - ClientHeight()));
+    if (!FFrameKnown) FPendingHeight = height;
+    const QMargins frame = Frame();
+    ResizeClient(ClientWidth(), ClientExtent(height, frame.top() + frame.bottom()));
 }
 
 void TForm::SetClientSize(int width, int height) {
+    FPendingWidth.reset();
+    FPendingHeight.reset();
+    ResizeClient(width, height);
+}
+
+void TForm::ResizeClient(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (IsFixedSize(FBorderStyle)) {
@@ -120,6 +179,36 @@ void TForm::SetClientSize(int width, int height) {
     } else {
         resize(width, height);
     }
+    FPlacedSize = size();
+}
+
+void TForm::CheckFrame() {
+    const QMargins frame = Frame();
+    if (frame.isNull() && FFrameClock.elapsed() < FrameWaitMs) return;
+    FFrameTimer.stop();
+    FFrameKnown = true;
+    std::optional<int> left = std::exchange(FPendingLeft, std::nullopt);
+    std::optional<int> top = std::exchange(FPendingTop, std::nullopt);
+    std::optional<int> width = std::exchange(FPendingWidth, std::nullopt);
+    std::optional<int> height = std::exchange(FPendingHeight, std::nullopt);
+    // With no frame at all, everything already took effect as it was set.
+    if (frame.isNull()) return;
+    // A window manager that placed the frame itself, or code that moved or sized the
+    // window meanwhile, is not overruled.
+    if (geometry().topLeft() != FPlacedPos) {
+        left.reset();
+        top.reset();
+    }
+    if (size() != FPlacedSize) {
+        width.reset();
+        height.reset();
+    }
+    if (width || height) {
+        ResizeClient(width ? ClientExtent(*width, frame.left() + frame.right()) : ClientWidth(),
+                     height ? ClientExtent(*height, frame.top() + frame.bottom())
+                            : ClientHeight());
+    }
+    if (left || top) MoveOuter(left.value_or(Left()), top.value_or(Top()));
 }
 
 TWindowState TForm::WindowState() const {
@@ -173,6 +262,27 @@ void TForm::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     WatchChildren();
     FormShow();
+    // Counted from here: FormShow may run a modal dialog before this window maps.
+    if (!FFrameKnown && !FFrameTimer.isActive()) {
+        FFrameClock.start();
+        FFrameTimer.start(FramePollMs, this);
+    }
+}
+
+void TForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    // A window manager may frame the window differently when it maps again.
+    FFrameTimer.stop();
+    FFrameKnown = false;
+}
+
+void TForm::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == FFrameTimer.timerId()) {
+        CheckFrame();
+        return;
+    }
+    QWidget::timerEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

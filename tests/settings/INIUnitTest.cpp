@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -539,6 +540,70 @@ TEST_F(PlacementTest, KeyOnlyOrMissingPlacementKeepsTheWindowAsItIs) {
     EXPECT_EQ(Form.Top(), 4);
     EXPECT_EQ(Form.Width(), 519);
     EXPECT_EQ(Form.Height(), 464);
+}
+
+// A window manager that frames the window (left 1, top 20, right 1, bottom 5) only once it
+// is shown, as a real one does after the map.
+class TFramedForm : public TForm {
+public:
+    // Qt's test platform draws no frame of its own around a frameless window.
+    TFramedForm() { setWindowFlag(Qt::FramelessWindowHint); }
+    bool Framed = false;
+
+protected:
+    QMargins FrameMargins() const override { return Framed ? QMargins(1, 20, 1, 5) : QMargins(); }
+};
+
+TEST_F(PlacementTest, StoredPlacementIsTheOuterFrameAndDoesNotCreepAcrossRuns) {
+    const std::string stored = "WinMainFormLeft\t200\r\nWinMainFormTop\t100\r\n"
+                               "WinMainFormWidth\t600\r\nWinMainFormHeight\t400\r\n";
+    WriteAll(Path, stored);
+    for (int run = 1; run <= 3; ++run) {
+        InitSettings(Dir);
+        TFramedForm form;
+        form.setObjectName("MainForm");
+        // Created first: Qt's test platform shifts a window placed before it exists.
+        form.winId();
+        RestoreWindowPlacement(form);
+        form.show();
+        form.Framed = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry() == QRect(201, 120, 598, 375); }))
+            << run << ": client at " << form.geometry().x() << "," << form.geometry().y() << " "
+            << form.geometry().width() << "x" << form.geometry().height();
+        EXPECT_EQ(form.Left(), 200) << run;
+        EXPECT_EQ(form.Top(), 100) << run;
+        EXPECT_EQ(form.Width(), 600) << run;
+        EXPECT_EQ(form.Height(), 400) << run;
+        SaveWindowPlacement(form);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), stored) << run;
+    }
+}
+
+TEST_F(PlacementTest, TheWaitForAFrameEndsAndWhatMovedMeanwhileStays) {
+    // A frame that never comes: after the wait, one turning up late moves nothing.
+    TFramedForm late;
+    late.SetLeft(30);
+    late.SetWidth(300);
+    late.show();
+    QTest::qWait(2200);
+    const QRect settled = late.geometry();
+    late.Framed = true;
+    QTest::qWait(100);
+    EXPECT_EQ(late.geometry(), settled);
+
+    // Sized by other means before the frame is known: that size stays, the position follows.
+    TFramedForm resized;
+    resized.winId();  // as above
+    resized.SetLeft(200);
+    resized.SetTop(100);
+    resized.SetWidth(600);
+    resized.SetHeight(400);
+    resized.show();
+    resized.resize(500, 300);
+    resized.Framed = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resized.geometry().topLeft() == QPoint(201, 120); }));
+    EXPECT_EQ(resized.size(), QSize(500, 300));
 }
 
 } // namespace
