@@ -28,8 +28,11 @@ TMainForm::TMainForm(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     SetBorderStyle(TBorderStyle::bsSizeable);
-    move(4, 4);
-    resize(519, 464);
+    // Designed as the outer frame, like every stored placement.
+    SetLeft(4);
+    SetTop(4);
+    SetWidth(519);
+    SetHeight(464);
 
     PopupMenu = new QMenu(this);
     mSetup = PopupMenu->addAction("New Game ...", this, &TMainForm::mSetupClick);

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <string_view>
 
 namespace gyrovant {
 
@@ -32,6 +34,40 @@ bool IsAddress(const std::string& target) {
         if (!IsAlphaChar(c) && !IsDigitChar(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return false;
+}
+
+// "label.label..." up to the first '/', '?' or '#', with an optional ":port": at least two
+// labels of letters, digits and inner hyphens, the last of them letters only.
+bool BeginsWithHostName(const std::string& target) {
+    const std::size_t end = std::min(target.find_first_of("/?#"), target.size());
+    std::string host = target.substr(0, end);
+    const std::size_t colon = host.find(':');
+    if (colon != std::string::npos) {
+        const std::string port = host.substr(colon + 1);
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return IsDigitChar(c); }))
+            return false;
+        host.resize(colon);
+    }
+    std::vector<std::string> labels;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = host.find('.', start);
+        labels.push_back(host.substr(start, dot == std::string::npos ? dot : dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    if (labels.size() < 2) return false;
+    for (const std::string& label : labels) {
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (char c : label) {
+            if (!IsAlphaChar(c) && !IsDigitChar(c) && c != '-') return false;
+        }
+    }
+    const std::string& top = labels.back();
+    return top.size() >= 2 &&
+           std::all_of(top.begin(), top.end(), [](char c) { return IsAlphaChar(c); });
 }
 
 // A relative path made absolute against the current directory, so that changing the
@@ -81,8 +117,11 @@ std::string UnescapeValue(const std::string& value) {
         case 'r':
             result += '\r';
             break;
+        case '\\':
+            result += '\\';
+            break;
         default:
-            // "\\" and the command-line escapes ("\"", "\$" ...) pass on for the Exec parser.
+            // The command line's own escapes ("\"", "\$" ...) pass on for its parser.
             result += '\\';
             result += next;
             break;
@@ -208,7 +247,12 @@ void PlaceFormAtCursor(TForm& window) {
 }
 
 bool ShellOpen(TForm* window, const std::string& relativeTarget) {
-    const std::string target = AbsoluteTarget(relativeTarget);
+    // The maker's address may come without its scheme.
+    std::error_code error;
+    const bool webAddress = BeginsWithHostName(relativeTarget) &&
+                            !std::filesystem::exists(std::filesystem::path(relativeTarget), error);
+    const std::string target =
+        webAddress ? "https://" + relativeTarget : AbsoluteTarget(relativeTarget);
     const std::string dir = DirPart(target);
     if (!dir.empty()) SetCurrentDir(WithoutTrailingSlash(dir));
     const bool opened = OpenDocument(target);
@@ -226,32 +270,81 @@ bool OpenWithDialog(TForm* window, const std::string& relativePath) {
     const TApplicationChooser& hook = ApplicationChooser();
     const int index = hook ? hook(window, path, apps) : ChooseApplicationDialog(window, path, apps);
     bool started = false;
-    if (index >= 0 && index < static_cast<int>(apps.size()) && !apps[index].Program.empty()) {
-        started = StartProgram(apps[index].Program, {path}, workingDir);
+    if (index >= 0 && index < static_cast<int>(apps.size())) {
+        std::vector<std::string> arguments = DesktopExecArguments(apps[index].Exec, path);
+        if (!arguments.empty()) {
+            const std::string program = arguments.front();
+            arguments.erase(arguments.begin());
+            started = StartProgram(program, arguments, workingDir);
+        }
     }
     SetCurrentDir(RootDir);
     return started;
 }
 
-std::string DesktopExecProgram(const std::string& exec) {
-    std::size_t i = 0;
-    while (i < exec.size() && (exec[i] == ' ' || exec[i] == '\t'))
-        ++i;
-    std::string program;
-    if (i < exec.size() && exec[i] == '"') {
-        for (++i; i < exec.size() && exec[i] != '"'; ++i) {
-            if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
-            program += exec[i];
+std::vector<std::string> DesktopExecArguments(const std::string& exec,
+                                              const std::string& document) {
+    // Split into words, undoing the quoting: inside double quotes a backslash escapes '"',
+    // '`', '$' and '\\'; outside them it escapes any character.
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+            continue;
         }
-    } else {
-        for (; i < exec.size() && exec[i] != ' ' && exec[i] != '\t'; ++i) {
-            if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
-            program += exec[i];
+        inWord = true;
+        if (c == '"') {
+            for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+                const bool escape = exec[i] == '\\' && i + 1 < exec.size() &&
+                                    std::string_view("\"`$\\").find(exec[i + 1]) !=
+                                        std::string_view::npos;
+                if (escape) ++i;
+                word += exec[i];
+            }
+        } else if (c == '\\' && i + 1 < exec.size()) {
+            word += exec[++i];
+        } else {
+            word += c;
         }
     }
-    // A field code alone ("%f") names no program.
-    if (!program.empty() && program[0] == '%') return {};
-    return program;
+    if (inWord) words.push_back(std::move(word));
+
+    // The program itself is never a field code: the document would run as the program.
+    if (words.empty() || words[0].empty()) return {};
+    std::vector<std::string> arguments;
+    bool documentGiven = false;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::string& text = words[w];
+        std::string expanded;
+        bool dropped = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '%') {
+                expanded += text[i];
+                continue;
+            }
+            const char code = i + 1 < text.size() ? text[++i] : '\0';
+            if (code == '%') {
+                expanded += '%';
+            } else if (w == 0) {
+                return {};
+            } else if (code == 'f' || code == 'F' || code == 'u' || code == 'U') {
+                expanded += document;
+                documentGiven = true;
+            } else {
+                dropped = true;
+            }
+        }
+        // A word that was only dropped field codes is no argument at all.
+        if (dropped && expanded.empty()) continue;
+        arguments.push_back(std::move(expanded));
+    }
+    if (!documentGiven) arguments.push_back(document);
+    return arguments;
 }
 
 std::vector<TDesktopApplication> DesktopApplications() {
@@ -267,9 +360,8 @@ std::vector<TDesktopApplication> DesktopApplications() {
             if (!seen.insert(id).second) continue;
             const TEntry entry = ReadDesktopEntry(fileName);
             if (!entry.IsApplication || entry.Hidden || entry.Name.empty()) continue;
-            const std::string program = DesktopExecProgram(entry.Exec);
-            if (program.empty()) continue;
-            apps.push_back({entry.Name, program});
+            if (DesktopExecArguments(entry.Exec, {}).empty()) continue;
+            apps.push_back({entry.Name, entry.Exec});
         }
     }
     std::stable_sort(apps.begin(), apps.end(),

@@ -32,22 +32,28 @@ void PlaceFormAtCursor(TForm& window);
 
 // Opens a file or address with the desktop's default application; when that fails, lets
 // the user choose an application (OpenWithDialog). A relative path is taken against the
-// current directory. Leaves the current directory at "/".
-bool ShellOpen(TForm* window, const std::string& target);
-// Lets the user choose an application and starts it with path as its one argument.
+// current directory; a target without a scheme that names no existing file or folder and
+// begins with a host name ("www.example.org", "example.org/?donate") is a web address.
 // Leaves the current directory at "/".
+bool ShellOpen(TForm* window, const std::string& target);
+// Lets the user choose an application and starts it for the path as its desktop entry's
+// command line says (DesktopExecArguments), never through a shell. Leaves the current
+// directory at "/".
 bool OpenWithDialog(TForm* window, const std::string& path);
 
 // An installed application as its desktop entry describes it.
 struct TDesktopApplication {
     std::string Name;
-    std::string Program; // the first word of its command line
+    std::string Exec; // its command line, with the entry's string escapes undone
     friend bool operator==(const TDesktopApplication&, const TDesktopApplication&) = default;
 };
 
-// The program of a desktop entry's command line: its first word, unquoted; empty when
-// there is none.
-std::string DesktopExecProgram(const std::string& exec);
+// The argument list (program first) that a desktop entry's command line runs for a
+// document: quoting undone, "%f", "%F", "%u" and "%U" replaced by the document, "%%" by
+// "%", other field codes dropped; the document is added at the end when no field code asks
+// for it. Empty when the line names no program.
+std::vector<std::string> DesktopExecArguments(const std::string& exec,
+                                              const std::string& document);
 
 // The applications of the desktop entries in $XDG_DATA_HOME/applications (default
 // ~/.local/share/applications) and each of $XDG_DATA_DIRS/applications (default

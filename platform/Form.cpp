@@ -12,16 +12,27 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 #ifdef GYROVANT_HAVE_XCB
 #include <QGuiApplication>
-#include <QWindow>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 #endif
 
 namespace gyrovant {
+
+namespace {
+
+// How long a shown window waits for the window manager to tell the size of its frame;
+// without a window manager, or with one that draws no frame, that never comes.
+constexpr qint64 FrameWaitMs = 2000;
+constexpr int FramePollMs = 20;
+
+} // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -88,59 +99,85 @@ void TForm::ApplyFlags() {
     if (visible) show();
 }
 
+QMargins TForm::FrameMargins() const {
+    const QWindow* handle = windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+QMargins TForm::Frame() const {
+    if (!isVisible()) return FLastFrame;
+    const QMargins frame = FrameMargins();
+    if (!frame.isNull()) FLastFrame = frame;
+    return frame;
+}
+
+QRect TForm::OuterRect() const {
+    return geometry().marginsAdded(Frame());
+}
+
 int TForm::Left() const {
-    return frameGeometry().x();
+    return OuterRect().x();
 }
 int TForm::Top() const {
-    return frameGeometry().y();
+    return OuterRect().y();
 }
 int TForm::Width() const {
-    return frameGeometry().width();
+    return OuterRect().width();
 }
 int TForm::Height() const {
-    return frameGeometry().height();
+    return OuterRect().height();
 }
 
-void TForm::SetLeft(int left) {
-    move(left, Top());
-}
-void TForm::SetTop(int top) {
-    move(Left(), top);
-}
-
-// Outer sizes come from the settings file and may be anything: no overflow, no negative size.
+// Outer values come from the settings file and may be anything: no overflow, no negative size.
 static int ClientExtent(int outer, int frame) {
     return static_cast<int>(
         std::clamp<long long>(static_cast<long long>(outer) - frame, 0, QWIDGETSIZE_MAX));
 }
 
-void TForm::SetWidth(int width) {
-    SetClientSize(ClientExtent(width, Width() - ClientWidth()), ClientHeight());
-    if (!FExposed) {
-        FRequestedWidth = width;
-        FRequestedClient = size();
+static int ClientPos(int outer, int frame) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(outer) + frame,
+                                                  std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+void TForm::SetLeft(int left) {
+    if (!FFrameKnown) FPendingLeft = left;
+    MoveOuter(left, Top());
+}
+void TForm::SetTop(int top) {
+    if (!FFrameKnown) FPendingTop = top;
+    MoveOuter(Left(), top);
+}
+
+void TForm::MoveOuter(int left, int top) {
+    const QMargins frame = Frame();
+    // Without a known frame, move() places the frame itself, and before the window exists
+    // it lets the window manager do so from the first map.
+    if (frame.isNull() || !testAttribute(Qt::WA_WState_Created)) {
+        move(left, top);
+    } else {
+        setGeometry(QRect(QPoint(ClientPos(left, frame.left()), ClientPos(top, frame.top())),
+                          size()));
     }
+    FPlacedPos = geometry().topLeft();
+}
+
+void TForm::SetWidth(int width) {
+    if (!FFrameKnown) FPendingWidth = width;
+    const QMargins frame = Frame();
+    ResizeClient(ClientExtent(width, frame.left() + frame.right()), ClientHeight());
 }
 
 void TForm::SetHeight(int height) {
-    SetClientSize(ClientWidth(), ClientExtent(height, Height() - ClientHeight()));
-    if (!FExposed) {
-        FRequestedHeight = height;
-        FRequestedClient = size();
-    }
+    if (!FFrameKnown) FPendingHeight = height;
+    const QMargins frame = Frame();
+    ResizeClient(ClientWidth(), ClientExtent(height, frame.top() + frame.bottom()));
 }
 
-void TForm::ApplyRequestedSize() {
-    if (size() != FRequestedClient) FRequestedWidth = FRequestedHeight = -1;
-    const QMargins frame = windowHandle()->frameMargins();
-    const int width = FRequestedWidth < 0
-                          ? ClientWidth()
-                          : ClientExtent(FRequestedWidth, frame.left() + frame.right());
-    const int height = FRequestedHeight < 0
-                           ? ClientHeight()
-                           : ClientExtent(FRequestedHeight, frame.top() + frame.bottom());
-    FRequestedWidth = FRequestedHeight = -1;
-    if (width != ClientWidth() || height != ClientHeight()) SetClientSize(width, height);
+void TForm::SetClientSize(int width, int height) {
+    FPendingWidth.reset();
+    FPendingHeight.reset();
+    ResizeClient(width, height);
 }
 
 void TForm::SetBorderWidth(int width) {
@@ -177,7 +214,7 @@ void TForm::InsetChanged(int oldInset) {
     update();
 }
 
-void TForm::SetClientSize(int width, int height) {
+void TForm::ResizeClient(int width, int height) {
     width = std::max(width, 0) + 2 * Inset();
     height = std::max(height, 0) + 2 * Inset();
     if (IsFixedSize(FBorderStyle)) {
@@ -185,6 +222,36 @@ void TForm::SetClientSize(int width, int height) {
     } else {
         resize(width, height);
     }
+    FPlacedSize = size();
+}
+
+void TForm::CheckFrame() {
+    const QMargins frame = Frame();
+    if (frame.isNull() && FFrameClock.elapsed() < FrameWaitMs) return;
+    FFrameTimer.stop();
+    FFrameKnown = true;
+    std::optional<int> left = std::exchange(FPendingLeft, std::nullopt);
+    std::optional<int> top = std::exchange(FPendingTop, std::nullopt);
+    std::optional<int> width = std::exchange(FPendingWidth, std::nullopt);
+    std::optional<int> height = std::exchange(FPendingHeight, std::nullopt);
+    // With no frame at all, everything already took effect as it was set.
+    if (frame.isNull()) return;
+    // A window manager that placed the frame itself, or code that moved or sized the
+    // window meanwhile, is not overruled.
+    if (geometry().topLeft() != FPlacedPos) {
+        left.reset();
+        top.reset();
+    }
+    if (size() != FPlacedSize) {
+        width.reset();
+        height.reset();
+    }
+    if (width || height) {
+        ResizeClient(width ? ClientExtent(*width, frame.left() + frame.right()) : ClientWidth(),
+                     height ? ClientExtent(*height, frame.top() + frame.bottom())
+                            : ClientHeight());
+    }
+    if (left || top) MoveOuter(left.value_or(Left()), top.value_or(Top()));
 }
 
 TWindowState TForm::WindowState() const {
@@ -237,9 +304,29 @@ void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
     ShowTitle();
-    if (!FExposed && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
     WatchChildren();
     FormShow();
+    // Counted from here: FormShow may run a modal dialog before this window maps.
+    if (!FFrameKnown && !FFrameTimer.isActive()) {
+        FFrameClock.start();
+        FFrameTimer.start(FramePollMs, this);
+    }
+}
+
+void TForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    // A window manager may frame the window differently when it maps again.
+    FFrameTimer.stop();
+    FFrameKnown = false;
+}
+
+void TForm::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == FFrameTimer.timerId()) {
+        CheckFrame();
+        return;
+    }
+    QWidget::timerEvent(event);
 }
 
 // Qt hands the window system the application's name for an empty title, which a window
@@ -346,14 +433,6 @@ void TForm::WatchChildren() {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && watched == windowHandle()) {
-        if (!FExposed && windowHandle()->isExposed()) {
-            FExposed = true;
-            watched->removeEventFilter(this);
-            ApplyRequestedSize();
-        }
-        return false;
-    }
     if (event->type() == QEvent::ChildAdded) {
         auto* added = static_cast<QChildEvent*>(event)->child();
         if (added->isWidgetType()) added->installEventFilter(this);

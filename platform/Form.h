@@ -4,7 +4,12 @@
 
 #include "platform/Canvas.h"
 
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QMargins>
 #include <QWidget>
+
+#include <optional>
 
 class QEventLoop;
 
@@ -26,7 +31,9 @@ public:
     void SetBorderIcons(bool systemMenu);
     void SetStayOnTop(bool stayOnTop);
 
-    // The outer frame in screen pixels.
+    // The outer frame in screen pixels. A window manager tells the size of its frame only
+    // after the window is mapped: until then the frame counts as empty, and what was set
+    // here is applied again once the frame is known, so the frame ends where it was asked.
     int Left() const;
     int Top() const;
     int Width() const;
@@ -75,6 +82,9 @@ protected:
     virtual void FormActivate() {}
     virtual void FormClose() {}
     virtual void FormResize() {}
+    // The window manager's frame around the client area; empty while it is unknown.
+    virtual QMargins FrameMargins() const;
+
     // A typed character as an 8-bit key (Enter 13, Escape 27, Backspace 8, Tab 9); setting
     // it to 0 consumes it.
     virtual void FormKeyPress(char& key) { (void)key; }
@@ -85,6 +95,8 @@ protected:
     static char KeyChar(const QKeyEvent& event);
 
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -99,15 +111,11 @@ private:
     void InsetChanged(int oldInset);
     void PaintBorder(TCanvas& canvas);
     void ShowTitle();
-
-    // Outer sizes asked for before the platform reported the frame (Wayland draws it in the
-    // client and knows it only once the window is on screen): applied again at the first
-    // exposure unless the client size was changed since. -1: none pending.
-    void ApplyRequestedSize();
-    int FRequestedWidth = -1;
-    int FRequestedHeight = -1;
-    QSize FRequestedClient;
-    bool FExposed = false;
+    QMargins Frame() const;
+    QRect OuterRect() const;
+    void MoveOuter(int left, int top);
+    void ResizeClient(int width, int height);
+    void CheckFrame();
 
     TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
     int FBorderWidth = 0;
@@ -116,6 +124,17 @@ private:
     bool FSystemMenu = true;
     bool FStayOnTop = false;
     QEventLoop* FModalLoop = nullptr;
+    // Outer placement asked for before the frame was known.
+    std::optional<int> FPendingLeft, FPendingTop, FPendingWidth, FPendingHeight;
+    // Where those requests left the client area: if anything else moves or sizes it before
+    // the frame is known, that stays.
+    QPoint FPlacedPos;
+    QSize FPlacedSize;
+    bool FFrameKnown = false;
+    // The frame last seen around the shown window; a hidden window has none to ask about.
+    mutable QMargins FLastFrame;
+    QBasicTimer FFrameTimer;
+    QElapsedTimer FFrameClock;
 };
 
 // Maps the designed font names to the nearest installed faces; call once after the

@@ -179,10 +179,43 @@ std::string DocumentUrl(const std::string& target) {
     return url.isValid() ? url.toString(QUrl::FullyEncoded).toStdString() : std::string();
 }
 
+namespace {
+
+// Qt reports on standard error that it found no application to open a document or
+// address with. The caller then lets the user choose one, so while the desktop is asked
+// those reports are dropped; every other message passes on.
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+void DropOpenerReports(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    static const char* const reports[] = {
+        "Unable to detect a web browser",
+        "Unable to detect a launcher",
+        "Launch failed",
+        "This plugin does not support QPlatformServices::",
+    };
+    if (type == QtWarningMsg) {
+        for (const char* report : reports) {
+            if (message.startsWith(QLatin1String(report))) return;
+        }
+    }
+    if (PreviousMessageHandler != nullptr) PreviousMessageHandler(type, context, message);
+}
+
+class TQuietOpener {
+public:
+    TQuietOpener() { PreviousMessageHandler = qInstallMessageHandler(DropOpenerReports); }
+    ~TQuietOpener() { qInstallMessageHandler(PreviousMessageHandler); }
+    TQuietOpener(const TQuietOpener&) = delete;
+    TQuietOpener& operator=(const TQuietOpener&) = delete;
+};
+
+} // namespace
+
 bool OpenDocument(const std::string& target) {
     if (Hooks().OpenDocument) return Hooks().OpenDocument(target);
     const std::string url = DocumentUrl(target);
     if (url.empty() || qGuiApp == nullptr) return false;
+    TQuietOpener quiet;
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 

@@ -14,7 +14,8 @@ unset QT_QPA_PLATFORM
 
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+wm=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$exe" "$work/gyrovant"
 cp "$wav" "$work/clickfast.wav"
 ini="$work/gyrovant.ini"
@@ -180,4 +181,64 @@ import -window root "$shots/three-sectors.png"
 focus_key "$main" Escape
 wait "$pid" || fail "game exited with an error"
 pid=
+
+# --- Under a window manager that frames its windows: every placement is the outer frame.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.2
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+frame() { # id -> "x y w h" of the window manager's frame around the window
+    local x y w h l r t b
+    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print $4 }')
+    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ { print $4 }')
+    read -r w h < <(xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    IFS=', ' read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Waits (at most 10 s) until the frame is where it should be.
+wait_frame() { # id "x y w h"
+    local got=""
+    for _ in $(seq 1 50); do
+        got=$(frame "$1" 2>/dev/null || true)
+        [ "$got" = "$2" ] && return 0
+        sleep 0.2
+    done
+    echo "$got"
+    return 1
+}
+
+placement() {
+    tr -d '\r' < "$ini" | grep '^WinMainForm' | cut -f2 | tr '\n' ' ' | sed 's/ $//'
+}
+
+# With no stored placement the window's designed frame is 519 x 464 at (4, 4).
+rm -f "$ini"
+start_game
+focus_key "$dialog" Return
+main=$(main_window) || fail "main window did not appear under openbox"
+got=$(wait_frame "$main" "4 4 519 464") || fail "designed frame is $got under openbox"
+import -window root "$shots/openbox.png"
+focus_key "$main" Escape
+wait "$pid" || fail "game exited with an error"
+pid=
+[ "$(placement)" = "4 4 519 464" ] || fail "designed placement saved as $(placement)"
+
+# A stored frame comes back where the file says, and three runs in a row keep it.
+printf 'WinMainFormLeft\t200\r\nWinMainFormTop\t100\r\nWinMainFormWidth\t600\r\nWinMainFormHeight\t400\r\n' > "$ini"
+for run in 1 2 3; do
+    start_game
+    focus_key "$dialog" Return
+    main=$(main_window) || fail "main window did not appear in run $run"
+    got=$(wait_frame "$main" "200 100 600 400") || fail "run $run: frame is $got"
+    focus_key "$main" Escape
+    wait "$pid" || fail "game exited with an error"
+    pid=
+    [ "$(placement)" = "200 100 600 400" ] || fail "run $run saved $(placement)"
+done
 echo "e2e passed"

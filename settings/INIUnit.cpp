@@ -32,6 +32,8 @@ constexpr std::size_t MaxValueLength = 9999;
 constexpr std::size_t MaxFileSize = 16 * 1024 * 1024;
 // A window whose left or top edge is this close to the desktop's far edge is moved back.
 constexpr int EdgeMargin = 32;
+// The smallest restored size: a damaged file must not leave a window too small to find.
+constexpr int MinRestoredSize = 100;
 
 struct TSettingsStore {
     std::string ExecutableDir;
@@ -274,6 +276,16 @@ TPlacementKeys PlacementKeys(const TForm& window) {
     return {prefix + "Left", prefix + "Top", prefix + "Width", prefix + "Height"};
 }
 
+// A stored outer size as it is restored: none (0 or less) keeps the current size, and any
+// other is kept between the minimum and the desktop's extent, so a damaged file can neither
+// hide the window nor make it larger than any screen.
+int RestoredSize(std::int32_t stored, int current, int desktop) {
+    if (stored <= 0) return current;
+    int size = std::max<int>(stored, MinRestoredSize);
+    if (desktop > 0) size = std::min(size, std::max(desktop, MinRestoredSize));
+    return size;
+}
+
 } // namespace
 
 void InitSettings() {
@@ -406,8 +418,10 @@ void RestoreWindowPlacement(TForm& window) {
     }
     const TBorderStyle style = window.BorderStyle();
     if (style == TBorderStyle::bsSizeable || style == TBorderStyle::bsSizeToolWin) {
-        window.SetWidth(ReadInteger(keys.Width, window.Width()));
-        window.SetHeight(ReadInteger(keys.Height, window.Height()));
+        window.SetWidth(
+            RestoredSize(ReadInteger(keys.Width, window.Width()), window.Width(), desktop.cx));
+        window.SetHeight(
+            RestoredSize(ReadInteger(keys.Height, window.Height()), window.Height(), desktop.cy));
     }
 }
 

@@ -63,7 +63,8 @@ void WriteInteger(const std::string& key, std::int32_t value);
 
 // Window placement under "Win" + object name + "Left" / "Top" / "Width" / "Height".
 // Restoring keeps the window on the desktop's right and bottom edges and sets the size
-// only for sizeable windows; saving does nothing while the window is minimised or
+// only for sizeable windows, within 100 x 100 and the desktop's size (a stored size of 0 or
+// less keeps the window's own); saving does nothing while the window is minimised or
 // maximised.
 void RestoreWindowPlacement(TForm& window);
 void SaveWindowPlacement(TForm& window);

@@ -282,5 +282,27 @@ TEST_F(MainFormTest, WheelReportsItsStateToAssistiveTechnology) {
     EXPECT_EQ(wheel->text(QAccessible::Description), "Winner: B");
 }
 
+// The main window under a window manager whose frame (1, 20, 1, 5) is known after the map.
+class TFramedMainForm : public TMainForm {
+public:
+    // Qt's test platform draws no frame of its own around a frameless window.
+    TFramedMainForm() { setWindowFlag(Qt::FramelessWindowHint); }
+    bool Framed = false;
+
+protected:
+    QMargins FrameMargins() const override { return Framed ? QMargins(1, 20, 1, 5) : QMargins(); }
+};
+
+TEST(MainFormFrameTest, DesignedSizeIsTheOuterFrame) {
+    TFramedMainForm form;
+    form.Timer->stop();
+    form.show();
+    form.Framed = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ClientWidth() == 517; }));
+    EXPECT_EQ(form.ClientHeight(), 439);
+    EXPECT_EQ(form.Width(), 519);
+    EXPECT_EQ(form.Height(), 464);
+}
+
 } // namespace
 } // namespace gyrovant

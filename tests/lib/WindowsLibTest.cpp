@@ -248,6 +248,7 @@ TEST_F(ShellHooks, RelativePathsAreTakenFromTheCurrentDirectory) {
     ASSERT_TRUE(QDir::setCurrent(Data.path()));
     const std::string cwd = CurrentDir();
     EXPECT_TRUE(ShellOpen(nullptr, "docs/notes.txt"));
+    WriteEntry("notes.txt", "");
     EXPECT_TRUE(ShellOpen(nullptr, "notes.txt"));
     OpenSucceeds = false;
     // A name that would read as an option of the program reaches it as a path.
@@ -257,7 +258,7 @@ TEST_F(ShellHooks, RelativePathsAreTakenFromTheCurrentDirectory) {
                        "cd " + cwd + "/docs", "open " + cwd + "/docs/notes.txt", "cd /",
                        "cd " + cwd, "open " + cwd + "/notes.txt", "cd /", "cd " + cwd,
                        "open " + cwd + "/-rf", "cd /", "cd " + cwd + "/", "choose " + cwd + "/-rf",
-                       "start /opt/viewer/bin/view [" + cwd + "/-rf] in " + cwd, "cd /"}));
+                       "start /opt/viewer/bin/view [--new] [" + cwd + "/-rf] in " + cwd, "cd /"}));
 }
 
 TEST_F(ShellHooks, FailedDirectoryChangesAreIgnored) {
@@ -283,9 +284,9 @@ TEST_F(ShellHooks, FailedDefaultActionFallsBackToTheChooser) {
     };
     const Case cases[] = {
         {true, 0, true,
-         with({"start /opt/viewer/bin/view [" + path + "] in /home/ann/docs", "cd /"})},
+         with({"start /opt/viewer/bin/view [--new] [" + path + "] in /home/ann/docs", "cd /"})},
         {false, 0, false,
-         with({"start /opt/viewer/bin/view [" + path + "] in /home/ann/docs", "cd /"})},
+         with({"start /opt/viewer/bin/view [--new] [" + path + "] in /home/ann/docs", "cd /"})},
         {true, -1, false, with({"cd /"})},
         {true, 5, false, with({"cd /"})},
     };
@@ -309,16 +310,17 @@ TEST_F(ShellHooks, OpenWithDialogStartsTheChosenProgramWithThePathAsItsOnlyArgum
     const Case cases[] = {
         {"/srv/a b;rm -rf x.txt",
          {"cd /srv/", "choose /srv/a b;rm -rf x.txt",
-          "start /opt/viewer/bin/view [/srv/a b;rm -rf x.txt] in /srv", "cd /"}},
+          "start /opt/viewer/bin/view [--new] [/srv/a b;rm -rf x.txt] in /srv", "cd /"}},
         {"/top.txt",
-         {"cd /", "choose /top.txt", "start /opt/viewer/bin/view [/top.txt] in /", "cd /"}},
+         {"cd /", "choose /top.txt", "start /opt/viewer/bin/view [--new] [/top.txt] in /", "cd /"}},
     };
     for (const Case& c : cases) {
         Log.clear();
         EXPECT_TRUE(OpenWithDialog(nullptr, c.path));
         EXPECT_EQ(Log, c.log) << c.path;
     }
-    EXPECT_EQ(Offered, (std::vector<TDesktopApplication>{{"Viewer", "/opt/viewer/bin/view"}}));
+    EXPECT_EQ(Offered, (std::vector<TDesktopApplication>{
+                           {"Viewer", "/opt/viewer/bin/view --new %U"}}));
 }
 
 TEST_F(ShellHooks, TheRealCurrentDirectoryEndsAtTheRoot) {
@@ -363,31 +365,121 @@ TEST_F(ShellHooks, DesktopEntriesListNamedApplicationsOnce) {
            1);
 
     const std::vector<TDesktopApplication> expected = {
-        {"alpha tool", "alpha"},
-        {"Bravo", "bravo"},
-        {"Viewer", "/opt/viewer/bin/view"},
-        {"Zed Editor", "/opt/zed app/zed"},
+        {"alpha tool", "alpha %u"},
+        {"Bravo", "bravo %f"},
+        {"Viewer", "/opt/viewer/bin/view --new %U"},
+        {"Zed Editor", "\"/opt/zed app/zed\" %F"},
     };
     EXPECT_EQ(DesktopApplications(), expected);
 }
 
-TEST(DesktopExecProgramTest, TakesTheFirstWordUnquoted) {
+TEST(DesktopExecArgumentsTest, UndoesQuotingAndExpandsFieldCodes) {
     struct Case {
         const char* exec;
-        const char* program;
+        std::vector<std::string> arguments;
     };
+    const std::string doc = "/d/My File.txt";
     const Case cases[] = {
-        {"gimp-2.10 %U", "gimp-2.10"},
-        {"  /usr/bin/vlc --started-from-file %U", "/usr/bin/vlc"},
-        {"\"/opt/My App/run\" %f", "/opt/My App/run"},
-        {"\"/opt/say \\\"hi\\\"\"", "/opt/say \"hi\""},
-        {"%f", ""},
-        {"", ""},
-        {"\"unterminated", "unterminated"},
+        {"viewer --flag %f", {"viewer", "--flag", doc}},
+        {"env VAR=1 viewer %f", {"env", "VAR=1", "viewer", doc}},
+        {R"(sh -c "viewer \"\$1\" \`x\` \\ \n" sh %F)",
+         {"sh", "-c", R"(viewer "$1" `x` \ \n)", "sh", doc}},
+        {R"("/opt/My App/run" %U)", {"/opt/My App/run", doc}},
+        {"  gimp-2.10\t%u\n", {"gimp-2.10", doc}},
+        {"app --file=%f", {"app", "--file=" + doc}},
+        {R"(app "%f")", {"app", doc}},
+        {R"(app a\ b "" %f)", {"app", "a b", "", doc}},
+        {"app %i %c %k --name=%c %d %f", {"app", "--name=", doc}},
+        {"app 100%% %%f %f", {"app", "100%", "%f", doc}},
+        // No field code for the document: it comes last.
+        {"viewer --new", {"viewer", "--new", doc}},
+        {"viewer %", {"viewer", doc}},
+        // No program: never the document itself.
+        {"%f", {}},
+        {"%U --x", {}},
+        {"\"%f\" x", {}},
+        {"\"\" %f", {}},
+        {"", {}},
+        {"  \t", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DesktopExecProgram(c.exec), c.program) << c.exec;
+        EXPECT_EQ(DesktopExecArguments(c.exec, doc), c.arguments) << c.exec;
     }
+}
+
+TEST_F(ShellHooks, OpenWithDialogRunsTheEntrysCommandLineWithoutAShell) {
+    struct Case {
+        const char* exec; // as written in the file
+        std::string started;
+    };
+    const std::string tail = " [/srv/a b.txt] in /srv";
+    const Case cases[] = {
+        {"viewer --flag %f", "start viewer [--flag]" + tail},
+        {"env VAR=1 viewer %f", "start env [VAR=1] [viewer]" + tail},
+        {R"(sh -c "viewer \"$1\"" sh %f)", R"(start sh [-c] [viewer "$1"] [sh])" + tail},
+        // The value's own escapes come first: "\\\\" is one backslash on the command line.
+        {R"(run "a\\\\b" "c\\$d" %%x\sy)", R"(start run [a\b] [c$d] [%x] [y])" + tail},
+    };
+    for (const Case& c : cases) {
+        WriteEntry("home/applications/viewer.desktop",
+                   QByteArray("[Desktop Entry]\nType=Application\nName=Viewer\nExec=") + c.exec +
+                       "\n");
+        Log.clear();
+        EXPECT_TRUE(OpenWithDialog(nullptr, "/srv/a b.txt"));
+        EXPECT_EQ(Log, (std::vector<std::string>{"cd /srv/", "choose /srv/a b.txt", c.started,
+                                                 "cd /"}))
+            << c.exec;
+    }
+}
+
+TEST_F(ShellHooks, HostNameWithoutSchemeIsAWebAddress) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Data.path()));
+    const std::string cwd = CurrentDir();
+    WriteEntry("example.org", "");
+    struct Case {
+        std::string target;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"www.example.org", {"open https://www.example.org", "cd /"}},
+        {"example.org/?donate", {"open https://example.org/?donate", "cd /"}},
+        {"gyrovant.example.org:8080/x#y", {"open https://gyrovant.example.org:8080/x#y", "cd /"}},
+        {"Ex-1.Example.ORG?x", {"open https://Ex-1.Example.ORG?x", "cd /"}},
+        // An existing file of that name is the file.
+        {"example.org", {"cd " + cwd, "open " + cwd + "/example.org", "cd /"}},
+        // Not host names.
+        {"localhost/x", {"cd " + cwd + "/localhost", "open " + cwd + "/localhost/x", "cd /"}},
+        {"-x.org", {"cd " + cwd, "open " + cwd + "/-x.org", "cd /"}},
+        {"a..org", {"cd " + cwd, "open " + cwd + "/a..org", "cd /"}},
+        {"v1.2/notes", {"cd " + cwd + "/v1.2", "open " + cwd + "/v1.2/notes", "cd /"}},
+        {"my_notes.txt", {"cd " + cwd, "open " + cwd + "/my_notes.txt", "cd /"}},
+    };
+    for (const Case& c : cases) {
+        Log.clear();
+        EXPECT_TRUE(ShellOpen(nullptr, c.target));
+        EXPECT_EQ(Log, c.log) << c.target;
+    }
+    QDir::setCurrent(before);
+}
+
+// Messages that reach the application's message handler while a test runs.
+std::vector<QString> Messages;
+void RecordMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    Messages.push_back(message);
+}
+
+TEST_F(ShellHooks, NoOpenerIsReportedOnlyByTheChooser) {
+    Hooks().OpenDocument = nullptr;
+    Choice = -1;
+    Messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
+    const bool opened = ShellOpen(nullptr, "https://gyrovant.example.org/");
+    qWarning("something else");
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Log, (std::vector<std::string>{"cd /", "choose https://gyrovant.example.org/", "cd /"}));
+    EXPECT_EQ(Messages, std::vector<QString>{"something else"});
 }
 
 // Answers the next modal dialog with the keys given, once it shows.

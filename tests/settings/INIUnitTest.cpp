@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -660,10 +661,48 @@ TEST_F(PlacementTest, OnlyTheRightAndBottomEdgesAreKeptOnTheDesktop) {
         EXPECT_EQ(Form.Top(), c.expected) << c.stored;
         FinalizeSettings();
     }
-    // Sizes are taken as stored: wider than the desktop is not narrowed.
-    Start("WinMainFormWidth\t2500\r\n");
+    // A window partly off the desktop stays where it was stored.
+    Start("WinMainFormLeft\t1800\r\nWinMainFormTop\t-100\r\n");
     RestoreWindowPlacement(Form);
-    EXPECT_EQ(Form.Width(), 2500);
+    EXPECT_EQ(Form.Left(), 1800);
+    EXPECT_EQ(Form.Top(), -100);
+    EXPECT_EQ(Form.Width(), 519);
+}
+
+// A damaged size must not hide the window nor make it larger than the desktop.
+TEST_F(PlacementTest, RestoredSizeIsKeptBetween100AndTheDesktop) {
+    const struct {
+        std::string stored;
+        int width, height;
+    } cases[] = {
+        {"0", 519, 464},
+        {"-1", 519, 464},
+        {"-2147483648", 519, 464},
+        {"1", 100, 100},
+        {"99", 100, 100},
+        {"100", 100, 100},
+        {"800", 800, 800},
+        {"1080", 1080, 1080},
+        {"1500", 1500, 1080},
+        {"2500", 1920, 1080},
+        {"40000", 1920, 1080},
+        {"2147483647", 1920, 1080},
+        {"abc", 519, 464},
+    };
+    for (const auto& c : cases) {
+        Start("WinMainFormWidth\t" + c.stored + "\r\nWinMainFormHeight\t" + c.stored + "\r\n");
+        RestoreWindowPlacement(Form);
+        EXPECT_EQ(Form.Width(), c.width) << c.stored;
+        EXPECT_EQ(Form.Height(), c.height) << c.stored;
+        SaveWindowPlacement(Form);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), "WinMainFormWidth\t" + std::to_string(c.width) +
+                                     "\r\nWinMainFormHeight\t" + std::to_string(c.height) +
+                                     "\r\nWinMainFormLeft\t4\r\nWinMainFormTop\t4\r\n")
+            << c.stored;
+        Form.SetWidth(519);
+        Form.SetHeight(464);
+    }
 }
 
 TEST_F(PlacementTest, OnlySizeableWindowsRestoreTheirSize) {
@@ -708,6 +747,70 @@ TEST_F(PlacementTest, KeyOnlyOrMissingPlacementKeepsTheWindowAsItIs) {
     EXPECT_EQ(Form.Top(), 4);
     EXPECT_EQ(Form.Width(), 519);
     EXPECT_EQ(Form.Height(), 464);
+}
+
+// A window manager that frames the window (left 1, top 20, right 1, bottom 5) only once it
+// is shown, as a real one does after the map.
+class TFramedForm : public TForm {
+public:
+    // Qt's test platform draws no frame of its own around a frameless window.
+    TFramedForm() { setWindowFlag(Qt::FramelessWindowHint); }
+    bool Framed = false;
+
+protected:
+    QMargins FrameMargins() const override { return Framed ? QMargins(1, 20, 1, 5) : QMargins(); }
+};
+
+TEST_F(PlacementTest, StoredPlacementIsTheOuterFrameAndDoesNotCreepAcrossRuns) {
+    const std::string stored = "WinMainFormLeft\t200\r\nWinMainFormTop\t100\r\n"
+                               "WinMainFormWidth\t600\r\nWinMainFormHeight\t400\r\n";
+    WriteAll(Path, stored);
+    for (int run = 1; run <= 3; ++run) {
+        InitSettings(Dir);
+        TFramedForm form;
+        form.setObjectName("MainForm");
+        // Created first: Qt's test platform shifts a window placed before it exists.
+        form.winId();
+        RestoreWindowPlacement(form);
+        form.show();
+        form.Framed = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry() == QRect(201, 120, 598, 375); }))
+            << run << ": client at " << form.geometry().x() << "," << form.geometry().y() << " "
+            << form.geometry().width() << "x" << form.geometry().height();
+        EXPECT_EQ(form.Left(), 200) << run;
+        EXPECT_EQ(form.Top(), 100) << run;
+        EXPECT_EQ(form.Width(), 600) << run;
+        EXPECT_EQ(form.Height(), 400) << run;
+        SaveWindowPlacement(form);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), stored) << run;
+    }
+}
+
+TEST_F(PlacementTest, TheWaitForAFrameEndsAndWhatMovedMeanwhileStays) {
+    // A frame that never comes: after the wait, one turning up late moves nothing.
+    TFramedForm late;
+    late.SetLeft(30);
+    late.SetWidth(300);
+    late.show();
+    QTest::qWait(2200);
+    const QRect settled = late.geometry();
+    late.Framed = true;
+    QTest::qWait(100);
+    EXPECT_EQ(late.geometry(), settled);
+
+    // Sized by other means before the frame is known: that size stays, the position follows.
+    TFramedForm resized;
+    resized.winId();  // as above
+    resized.SetLeft(200);
+    resized.SetTop(100);
+    resized.SetWidth(600);
+    resized.SetHeight(400);
+    resized.show();
+    resized.resize(500, 300);
+    resized.Framed = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resized.geometry().topLeft() == QPoint(201, 120); }));
+    EXPECT_EQ(resized.size(), QSize(500, 300));
 }
 
 } // namespace
