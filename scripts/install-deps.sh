@@ -7,9 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config make
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcanberra-dev libcanberra-pulse
+  libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick
+  libx11-dev hyperfine
 )
 
 missing=()

@@ -113,6 +113,27 @@ TEST_F(WheelModelTest, TicksAtRestDoNothing) {
     EXPECT_EQ(model.LastTenths, 7);
 }
 
+// The spins the end-to-end sound test rigs: their click count does not depend on where in the
+// sector the wheel comes to rest.
+TEST_F(WheelModelTest, RiggedSpinsClickTheSameWhereverTheyRest) {
+    const struct {
+        std::int32_t sectors, revs;
+        char key;
+        int clicks;
+    } cases[] = {{12, 2, '9', 5}, {3, 1, '3', 0}};
+    for (const auto& c : cases) {
+        model.Settings.Sectors = c.sectors;
+        model.Settings.Revs = c.revs;
+        model.Settings.Friction = 98;
+        const std::int32_t d = 360 / c.sectors - 2;
+        for (std::int32_t draw = 0; draw < d; ++draw) {
+            random.script[d] = {draw};
+            ASSERT_EQ(Press(c.key), TKeyAction::Spin);
+            EXPECT_EQ(SpinToRest().clicks, c.clicks) << c.sectors << " sectors, draw " << draw;
+        }
+    }
+}
+
 TEST_F(WheelModelTest, FrictionSetsTheShareOfTheRemainingWay) {
     const struct {
         std::int32_t friction;
