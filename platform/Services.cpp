@@ -1,5 +1,7 @@
 #include "platform/Services.h"
 
+#include "platform/ClickPlayer.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -35,22 +37,33 @@ bool IsFile(const std::filesystem::path& path) {
 }
 
 #ifdef GYROVANT_HAVE_CANBERRA
-// One connection to the sound server for the whole run, opened at the first sound. Every
-// click uses the same id, so cancelling it cuts off the one before.
-class TSoundPlayer {
+// One connection to the sound server for the whole run, opened on the player's thread at the
+// first click. The click is uploaded to the server's sample cache under an event id and played
+// by that id; every click shares one play id, so cancelling it cuts off the ones before.
+class TCanberraOutput : public TSoundOutput {
 public:
-    ~TSoundPlayer() {
+    ~TCanberraOutput() override {
         if (FContext != nullptr) ca_context_destroy(FContext);
     }
 
-    void Play(const std::string& path) {
+    bool Load(const std::string& path) override {
         if (FContext == nullptr && !FFailed) Open();
-        if (FContext == nullptr) return;
-        ca_context_cancel(FContext, ClickId);
-        ca_context_play(FContext, ClickId, CA_PROP_MEDIA_FILENAME, path.c_str(),
-                        CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+        if (FContext == nullptr) return false;
+        FPath = path;
+        // A server without a sample cache still plays the file itself, below.
+        ca_context_cache(FContext, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
+                         FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+                         static_cast<const char*>(nullptr));
+        return true;
+    }
+
+    void Play() override {
+        ca_context_play(FContext, PlayId, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
+                        FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
                         static_cast<const char*>(nullptr));
     }
+
+    void Cancel() override { ca_context_cancel(FContext, PlayId); }
 
 private:
     void Open() {
@@ -68,9 +81,11 @@ private:
         FContext = context;
     }
 
-    static constexpr std::uint32_t ClickId = 1;
+    static constexpr std::uint32_t PlayId = 1;
+    static constexpr const char* EventId = "gyrovant-click";
     ca_context* FContext = nullptr;
     bool FFailed = false;
+    std::string FPath;
 };
 #endif
 
@@ -126,10 +141,9 @@ void PlaySoundAsync(const std::string& fileName) {
         return;
     }
 #ifdef GYROVANT_HAVE_CANBERRA
-    const std::string path = ResolveSoundFile(fileName);
-    if (path.empty()) return;
-    static TSoundPlayer player;
-    player.Play(path);
+    static TClickPlayer player([] { return std::make_unique<TCanberraOutput>(); },
+                               ResolveSoundFile);
+    player.Play(fileName);
 #endif
 }
 

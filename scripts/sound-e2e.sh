@@ -47,7 +47,9 @@ done
 pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(cat "$work/pulse.log")"
 
 record_start() { # raw file
-    parec --raw --format=s16le --channels=1 --rate=44100 -d test_sink.monitor > "$1" &
+    # A short recording latency makes the sink mix in small blocks, so clicks keep their own
+    # moments instead of starting together at the next 50 ms block.
+    parec --latency-msec=2 --raw --format=s16le --channels=1 --rate=44100 -d test_sink.monitor > "$1" &
     recorder=$!
     sleep 0.5
 }
