@@ -37,10 +37,10 @@ TMainForm::TMainForm(QWidget* parent)
     mHelp = PopupMenu->addAction("Help ...", this, &TMainForm::mHelpClick);
     mAbout = PopupMenu->addAction("About ...", this, &TMainForm::mAboutClick);
 
+    // The timer runs only while the model has something to do: an idle game wakes nobody.
     Timer = new QTimer(this);
     Timer->setInterval(50);
     connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
-    Timer->start();
 
     FormCreate();
 }
@@ -67,6 +67,7 @@ void TMainForm::FormShow() {
     RestoreWindowPlacement(*this);
     // The window becomes visible only once the New Game dialog has closed.
     if (SetupForm != nullptr) SetupForm->ShowModal();
+    WakeTimer();
 }
 
 void TMainForm::FormResize() {
@@ -106,17 +107,29 @@ void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TMainForm::FormKeyPress(char& key) {
-    if (FModel.HandleKey(key) == TKeyAction::Close) mQuitClick();
+    if (FModel.HandleKey(key) == TKeyAction::Close) {
+        mQuitClick();
+        return;
+    }
+    WakeTimer();
 }
 
 void TMainForm::TimerTimer() {
     FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { FormPaint(); });
+    // Further ticks would change nothing, not even the angle, until a key or new settings.
+    if (FModel.TickChangesNothing()) Timer->stop();
+}
+
+void TMainForm::WakeTimer() {
+    if (!Timer->isActive() && !FModel.TickChangesNothing()) Timer->start();
 }
 
 void TMainForm::mSetupClick() {
     if (SetupForm != nullptr) SetupForm->ShowModal();
     FModel.NewGame();
     FormPaint();
+    // New settings (another friction) can give a wheel still easing at rest more to do.
+    WakeTimer();
 }
 
 void TMainForm::mQuitClick() {

@@ -52,6 +52,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Starts the timer when the model has something to do and it is not running.
+    void WakeTimer();
+
     TClockRandom FRandom;
     TWheelModel FModel;
     QImage FBitmap;
