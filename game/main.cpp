@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <memory>
 
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         QApplication::setApplicationName("Gyrovant");
         InstallFontSubstitutions();
-        QApplication::setWindowIcon(WheelIcon());
+        // Drawing the icon at six sizes costs more than a window: it comes once the event loop
+        // runs, so the New Game dialog shows first and takes the icon a moment later.
+        QTimer::singleShot(0, [] { QApplication::setWindowIcon(WheelIcon()); });
 
         auto mainForm = std::make_unique<TMainForm>();
         auto setupForm = std::make_unique<TSetupForm>(mainForm->Model().Settings);
