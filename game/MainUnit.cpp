@@ -67,6 +67,9 @@ void TMainForm::FormShow() {
     RestoreWindowPlacement(*this);
     // The window becomes visible only once the New Game dialog has closed.
     if (SetupForm != nullptr) SetupForm->ShowModal();
+    // The sound server's connection is made in the background before the first spin can
+    // click, not while the dialog is on its way to the screen.
+    PrepareSound("clickfast.wav");
     WakeTimer();
 }
 

@@ -19,12 +19,20 @@ TClickPlayer::~TClickPlayer() {
 }
 
 void TClickPlayer::Play(const std::string& fileName, TClock::time_point at) {
+    Queue({fileName, at, true});
+}
+
+void TClickPlayer::Prepare(const std::string& fileName) {
+    Queue({fileName, {}, false});
+}
+
+void TClickPlayer::Queue(TRequest request) {
     {
         std::lock_guard lock(FMutex);
-        // The thread and with it the sound server's connection start with the first click,
-        // so a game that is never spun pays nothing for sound.
+        // The thread and with it the sound server's connection start with the first request,
+        // so start-up pays nothing for sound.
         if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
-        FQueue.push_back({fileName, at});
+        FQueue.push_back(std::move(request));
     }
     FWake.notify_one();
 }
@@ -62,6 +70,7 @@ void TClickPlayer::Handle(const TRequest& request) {
         FLoaded = FOutput->Load(path) ? path : std::string();
         if (FLoaded.empty()) return;
     }
+    if (!request.Sound) return;
     const TClock::time_point start = std::max(request.At, FClock());
     if (FHasLast && start - FLastStart >= MinSounding) FOutput->Cancel();
     FOutput->Play();

@@ -47,6 +47,9 @@ public:
 
     // Queues a click asked for at the given moment and returns at once.
     void Play(const std::string& fileName, TClock::time_point at = TClock::now());
+    // Opens the output and loads the sound without playing it, so the first click is not
+    // held up by the connection; returns at once.
+    void Prepare(const std::string& fileName);
     // Waits until every queued click has been handed to the output.
     void Flush();
 
@@ -54,7 +57,9 @@ private:
     struct TRequest {
         std::string FileName;
         TClock::time_point At;
+        bool Sound = true;
     };
+    void Queue(TRequest request);
     void Run();
     void Handle(const TRequest& request);
 

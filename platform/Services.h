@@ -32,6 +32,9 @@ TServiceHooks& Hooks();
 // name is looked up in the current directory first, then beside the executable. A missing
 // file, library or audio server is silent.
 void PlaySoundAsync(const std::string& fileName);
+// Gets the sound ready in the background (connection, loading) so the first PlaySoundAsync of
+// it is not held up; returns at once.
+void PrepareSound(const std::string& fileName);
 // The absolute path PlaySoundAsync plays for a name, or "" when there is no such file.
 std::string ResolveSoundFile(const std::string& fileName);
 

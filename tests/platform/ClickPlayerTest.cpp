@@ -113,10 +113,15 @@ TEST_F(ClickPlayerTest, SoundIsLoadedOnceAndMissingFilesAreSilent) {
     EXPECT_EQ(Log.Outputs, 1);
 }
 
-TEST_F(ClickPlayerTest, NothingIsOpenedBeforeTheFirstClick) {
+// Nothing is opened before the first request; preparing opens and loads without a sound, and
+// the click that follows plays what was loaded.
+TEST_F(ClickPlayerTest, NothingIsOpenedBeforeTheFirstRequestAndPrepareOnlyLoads) {
     Player.Flush();
     EXPECT_EQ(Log.Outputs, 0);
-    EXPECT_THAT(PlayAt({0}), ElementsAre("load /snd/click.wav", "play"));
+    Player.Prepare("click.wav");
+    Player.Flush();
+    EXPECT_THAT(Log.Calls, ElementsAre("load /snd/click.wav"));
+    EXPECT_THAT(PlayAt({0, 50}), ElementsAre("load /snd/click.wav", "play", "cancel", "play"));
     EXPECT_EQ(Log.Outputs, 1);
 }
 
