@@ -21,7 +21,10 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure
 
 bench: build
-	@$(BUILD)/bench/gyrovant_bench
+	@$(BUILD)/bench/gyrovant_bench --benchmark_filter='RenderSpinningWheel|PaintMainWindow'
+	@bash bench/startup.sh $(BUILD)
+	@bash bench/spin-cost.sh $(BUILD)
+	@bash bench/click-cost.sh $(BUILD)
 
 # The Debian package, in $(BUILD)/.
 package: build

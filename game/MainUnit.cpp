@@ -41,10 +41,10 @@ TMainForm::TMainForm(QWidget* parent)
     mHelp = PopupMenu->addAction("Help ...", this, &TMainForm::mHelpClick);
     mAbout = PopupMenu->addAction("About ...", this, &TMainForm::mAboutClick);
 
+    // The timer runs only while the model has something to do: an idle game wakes nobody.
     Timer = new QTimer(this);
     Timer->setInterval(50);
     connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
-    Timer->start();
 
     FormCreate();
 }
@@ -98,6 +98,10 @@ void TMainForm::FormShow() {
     KeepPlacement();
     // The window becomes visible only once the New Game dialog has closed.
     if (SetupForm != nullptr) SetupForm->ShowModal();
+    // The sound server's connection is made in the background before the first spin can
+    // click, not while the dialog is on its way to the screen.
+    PrepareSound("clickfast.wav");
+    WakeTimer();
 }
 
 void TMainForm::FormResize() {
@@ -158,14 +162,24 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMainForm::FormKeyPress(char& key) {
-    if (FModel.HandleKey(key) == TKeyAction::Close) mQuitClick();
+    if (FModel.HandleKey(key) == TKeyAction::Close) {
+        mQuitClick();
+        return;
+    }
     UpdateAccessibleState();
+    WakeTimer();
 }
 
 void TMainForm::TimerTimer() {
     // The tick's picture shows before the tick goes on, not at the next paint event.
     FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { repaint(); });
     UpdateAccessibleState();
+    // Further ticks would change nothing, not even the angle, until a key or new settings.
+    if (FModel.TickChangesNothing()) Timer->stop();
+}
+
+void TMainForm::WakeTimer() {
+    if (!Timer->isActive() && !FModel.TickChangesNothing()) Timer->start();
 }
 
 void TMainForm::UpdateAccessibleState() {
@@ -194,6 +208,8 @@ void TMainForm::mSetupClick() {
     FModel.NewGame();
     UpdateAccessibleState();
     repaint();
+    // New settings (another friction) can give a wheel still easing at rest more to do.
+    WakeTimer();
 }
 
 void TMainForm::mQuitClick() {

@@ -67,6 +67,8 @@ private:
     // Tells assistive technology the wheel's state; the winner is announced once the wheel
     // has come to rest.
     void UpdateAccessibleState();
+    // Starts the timer when the model has something to do and it is not running.
+    void WakeTimer();
 
     TClockRandom FRandom;
     TWheelModel FModel;

@@ -144,6 +144,17 @@ void TWheelModel::Tick(const std::function<void()>& playClick,
     LastTenths = static_cast<std::int32_t>(static_cast<std::uint32_t>(tenths));
 }
 
+bool TWheelModel::TickChangesNothing() const {
+    if (Angle == Target) return true;
+    // The same steps as Tick, without acting on them.
+    const long double divisor =
+        std::max(100.0L - static_cast<long double>(Settings.Friction), 1.0L);
+    const long double next = Angle + (Target - Angle) / divisor;
+    if (next != Angle) return false;
+    if (RoundEven(next * 10.0L) != static_cast<std::int64_t>(LastTenths)) return false;
+    return !(Spinning && std::fabs(next - Target) < 1.0L);
+}
+
 void TWheelModel::NewGame() {
     const std::int32_t n = SectorsInPlay();
     for (std::int32_t k = 0; k < n; ++k) {

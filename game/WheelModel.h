@@ -47,6 +47,9 @@ public:
     void StartSpin(std::int32_t index);
     std::int64_t SectorAtPointer(long double x) const;
     void Tick(const std::function<void()>& playClick, const std::function<void()>& repaint);
+    // True when a Tick now would change nothing at all: no click, no repaint, no state. Once
+    // it holds, it holds until a key, a new game or a change of settings.
+    bool TickChangesNothing() const;
     void NewGame();
     void LoadGameSettings(const IntReader& read);
     void SaveGameSettings(const IntWriter& write) const;

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
         // Docks and compositors match the window to the desktop entry and its icon.
         QGuiApplication::setDesktopFileName(GYROVANT_APP_ID);
         InstallFontSubstitutions();
-        QApplication::setWindowIcon(WheelIcon());
+        // Drawing the icon at six sizes costs more than a window: it comes once the event loop
+        // runs, so the New Game dialog shows first and takes the icon a moment later.
+        QTimer::singleShot(0, [] { QApplication::setWindowIcon(WheelIcon()); });
 
         auto mainForm = std::make_unique<TMainForm>();
         auto setupForm = std::make_unique<TSetupForm>(mainForm->Model().Settings);

@@ -1,5 +1,7 @@
 #include "platform/Services.h"
 
+#include "platform/ClickPlayer.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -14,9 +16,11 @@
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 #ifdef GYROVANT_HAVE_CANBERRA
 #include <canberra.h>
+#include <dlfcn.h>
 #endif
 
 namespace gyrovant {
@@ -44,43 +48,104 @@ bool IsFile(const std::filesystem::path& path) {
 }
 
 #ifdef GYROVANT_HAVE_CANBERRA
-// One connection to the sound server for the whole run, opened at the first sound. Every
-// click uses the same id, so cancelling it cuts off the one before.
-class TSoundPlayer {
+// The sound library's entry points, loaded on the player's thread at the first click: the
+// library and the audio libraries it pulls in cost start-up time and memory a game that is
+// never spun does not need. Never unloaded: it runs threads of its own.
+struct TCanberra {
+    decltype(&ca_context_create) Create = nullptr;
+    decltype(&ca_context_open) Open = nullptr;
+    decltype(&ca_context_destroy) Destroy = nullptr;
+    decltype(&ca_context_cache) Cache = nullptr;
+    decltype(&ca_context_play) Play = nullptr;
+    decltype(&ca_context_cancel) Cancel = nullptr;
+
+    // Null when the library or one of its functions is missing.
+    static const TCanberra* Load() {
+        static const TCanberra* const loaded = []() -> const TCanberra* {
+            static TCanberra api;
+            void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr) return nullptr;
+            auto symbol = [library](auto& function, const char* name) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                    dlsym(library, name));
+                return function != nullptr;
+            };
+            const bool complete =
+                symbol(api.Create, "ca_context_create") && symbol(api.Open, "ca_context_open") &&
+                symbol(api.Destroy, "ca_context_destroy") &&
+                symbol(api.Cache, "ca_context_cache") && symbol(api.Play, "ca_context_play") &&
+                symbol(api.Cancel, "ca_context_cancel");
+            return complete ? &api : nullptr;
+        }();
+        return loaded;
+    }
+};
+
+// One connection to the sound server for the whole run, opened on the player's thread at the
+// first click. The click is uploaded to the server's sample cache under an event id and played
+// by that id; every click shares one play id, so cancelling it cuts off the ones before.
+class TCanberraOutput : public TSoundOutput {
 public:
-    ~TSoundPlayer() {
-        if (FContext != nullptr) ca_context_destroy(FContext);
+    ~TCanberraOutput() override {
+        if (FContext != nullptr) FApi->Destroy(FContext);
     }
 
-    void Play(const std::string& path) {
+    bool Load(const std::string& path) override {
         if (FContext == nullptr && !FFailed) Open();
-        if (FContext == nullptr) return;
-        ca_context_cancel(FContext, ClickId);
-        ca_context_play(FContext, ClickId, CA_PROP_MEDIA_FILENAME, path.c_str(),
-                        CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+        if (FContext == nullptr) return false;
+        FPath = path;
+        // A server without a sample cache still plays the file itself, below.
+        FApi->Cache(FContext, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
+                         FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+                         static_cast<const char*>(nullptr));
+        return true;
+    }
+
+    void Play() override {
+        FApi->Play(FContext, PlayId, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
+                        FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
                         static_cast<const char*>(nullptr));
     }
 
+    void Cancel() override { FApi->Cancel(FContext, PlayId); }
+
 private:
     void Open() {
+        FApi = TCanberra::Load();
         ca_context* context = nullptr;
-        if (ca_context_create(&context) != CA_SUCCESS || context == nullptr) {
+        if (FApi == nullptr || FApi->Create(&context) != CA_SUCCESS || context == nullptr) {
             FFailed = true;
             return;
         }
         // Without a server there is no sound for the rest of the run, and no retry cost.
-        if (ca_context_open(context) != CA_SUCCESS) {
-            ca_context_destroy(context);
+        if (FApi->Open(context) != CA_SUCCESS) {
+            FApi->Destroy(context);
             FFailed = true;
             return;
         }
         FContext = context;
     }
 
-    static constexpr std::uint32_t ClickId = 1;
+    static constexpr std::uint32_t PlayId = 1;
+    static constexpr const char* EventId = "gyrovant-click";
+    const TCanberra* FApi = nullptr;
     ca_context* FContext = nullptr;
     bool FFailed = false;
+    std::string FPath;
 };
+#endif
+
+#ifdef GYROVANT_HAVE_CANBERRA
+TClickPlayer& ClickPlayer() {
+    static TClickPlayer player([] { return std::make_unique<TCanberraOutput>(); },
+                               [](const std::string& fileName) {
+                                   const std::string path = ResolveSoundFile(fileName);
+                                   qCDebug(SoundLog, "%s: %s", fileName.c_str(),
+                                           path.empty() ? "not found" : path.c_str());
+                                   return path;
+                               });
+    return player;
+}
 #endif
 
 // The build's version parts come as text that may be empty (CMake leaves an unset part
@@ -156,12 +221,17 @@ void PlaySoundAsync(const std::string& fileName) {
         Hooks().PlaySound(fileName);
         return;
     }
-    const std::string path = ResolveSoundFile(fileName);
-    qCDebug(SoundLog, "%s: %s", fileName.c_str(), path.empty() ? "not found" : path.c_str());
 #ifdef GYROVANT_HAVE_CANBERRA
-    if (path.empty()) return;
-    static TSoundPlayer player;
-    player.Play(path);
+    ClickPlayer().Play(fileName);
+#endif
+}
+
+void PrepareSound(const std::string& fileName) {
+    if (Hooks().PlaySound) return;
+#ifdef GYROVANT_HAVE_CANBERRA
+    ClickPlayer().Prepare(fileName);
+#else
+    (void)fileName;
 #endif
 }
 

@@ -34,6 +34,9 @@ TServiceHooks& Hooks();
 // under "gyrovant/" in the standard data locations. A missing file, library or audio
 // server is silent.
 void PlaySoundAsync(const std::string& fileName);
+// Gets the sound ready in the background (connection, loading) so the first PlaySoundAsync of
+// it is not held up; returns at once.
+void PrepareSound(const std::string& fileName);
 // The absolute path PlaySoundAsync plays for a name, or "" when there is no such file; the
 // second form looks beside the given executable directory instead of the running one.
 std::string ResolveSoundFile(const std::string& fileName);

@@ -126,6 +126,45 @@ TEST_F(MainFormTest, FirstPictureAfterTheStartUpDialogShowsTheChosenSettings) {
     }
 }
 
+// At rest the timer is stopped; a spin starts it, and it stops once further ticks would change
+// nothing. The spin ends exactly as with a timer that never stops.
+TEST_F(MainFormTest, TimerRunsOnlyWhileTheModelHasSomethingToDo) {
+    {
+        TMainForm fresh;
+        EXPECT_FALSE(fresh.Timer->isActive());
+    }
+    Form->resize(500, 400);
+    Form->show();
+    // A window paints only once it is shown on screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TWheelModel& model = Form->Model();
+    for (const char key : {'c', 'e'}) {
+        Type(key);
+        ASSERT_TRUE(Form->Timer->isActive()) << key;
+        TWheelModel always = model;
+        int clicks = 0;
+        const std::size_t soundsBefore = Sounds.size();
+        int ticks = 0;
+        for (; Form->Timer->isActive() && ticks < 10000; ++ticks) {
+            Form->TimerTimer();
+        }
+        EXPECT_FALSE(Form->Timer->isActive()) << key;
+        for (int tick = 0; tick < ticks + 1000; ++tick) {
+            always.Tick([&] { ++clicks; }, {});
+        }
+        EXPECT_FALSE(model.Spinning);
+        EXPECT_EQ(model.Angle, always.Angle) << key;
+        EXPECT_EQ(model.LastTenths, always.LastTenths) << key;
+        EXPECT_EQ(static_cast<int>(Sounds.size() - soundsBefore), clicks) << key;
+    }
+    // The last picture shows the badge of the last winner (sector E, light teal).
+    const QImage& picture = Form->Bitmap();
+    EXPECT_EQ(picture.pixelColor(picture.width() - 4, 20), QColor(0, 192, 192));
+    // A key that starts no spin leaves the timer stopped.
+    Type('0');
+    EXPECT_FALSE(Form->Timer->isActive());
+}
+
 TEST_F(MainFormTest, EscapeClosesTheWindowEvenDuringASpin) {
     Form->show();
     Type('a');

@@ -113,6 +113,58 @@ TEST_F(WheelModelTest, TicksAtRestDoNothing) {
     EXPECT_EQ(model.LastTenths, 7);
 }
 
+// The window stops its timer once a tick would change nothing, so the prediction must be
+// exact: never idle while a tick would still click, repaint or move the wheel, and reached
+// soon after every spin ends.
+TEST_F(WheelModelTest, TickChangesNothingPredictsTheNextTickExactly) {
+    EXPECT_TRUE(model.TickChangesNothing()); // at start Angle and Target are both 0
+    for (const std::int32_t friction : {1, 50, 80, 98, 100, 150}) {
+        model.Settings.Friction = friction;
+        ASSERT_EQ(Press('e'), TKeyAction::Spin);
+        int ticks = 0;
+        for (; ticks < 20000 && !model.TickChangesNothing(); ++ticks) {
+            const TWheelModel before = model;
+            bool acted = false;
+            model.Tick([&] { acted = true; }, [&] { acted = true; });
+            const bool changed = acted || model.Angle != before.Angle ||
+                                 model.Spinning != before.Spinning ||
+                                 model.LastTenths != before.LastTenths ||
+                                 model.PointerKick != before.PointerKick;
+            ASSERT_TRUE(changed) << "friction " << friction << " tick " << ticks;
+            model.PointerKick = false;
+        }
+        ASSERT_TRUE(model.TickChangesNothing()) << "friction " << friction << " never settles";
+        EXPECT_FALSE(model.Spinning);
+        const TWheelModel settled = model;
+        const auto fail = [] { ADD_FAILURE() << "no action expected"; };
+        model.Tick(fail, fail);
+        EXPECT_EQ(model.Angle, settled.Angle);
+        EXPECT_EQ(model.LastTenths, settled.LastTenths);
+        EXPECT_FALSE(model.PointerKick);
+    }
+}
+
+// The spins the end-to-end sound test rigs: their click count does not depend on where in the
+// sector the wheel comes to rest.
+TEST_F(WheelModelTest, RiggedSpinsClickTheSameWhereverTheyRest) {
+    const struct {
+        std::int32_t sectors, revs;
+        char key;
+        int clicks;
+    } cases[] = {{12, 2, '9', 5}, {3, 1, '3', 0}};
+    for (const auto& c : cases) {
+        model.Settings.Sectors = c.sectors;
+        model.Settings.Revs = c.revs;
+        model.Settings.Friction = 98;
+        const std::int32_t d = 360 / c.sectors - 2;
+        for (std::int32_t draw = 0; draw < d; ++draw) {
+            random.script[d] = {draw};
+            ASSERT_EQ(Press(c.key), TKeyAction::Spin);
+            EXPECT_EQ(SpinToRest().clicks, c.clicks) << c.sectors << " sectors, draw " << draw;
+        }
+    }
+}
+
 TEST_F(WheelModelTest, FrictionSetsTheShareOfTheRemainingWay) {
     const struct {
         std::int32_t friction;
