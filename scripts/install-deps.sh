@@ -10,6 +10,8 @@ packages=(
   libcanberra-dev libcanberra-pulse
   fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick
+  # make fuzz: clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()
