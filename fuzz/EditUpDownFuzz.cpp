@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Control->SetHex(hex);
     Control->SetValue(value);
 
-    const auto inRange = [&](std::int32_t v) { return min <= max ? min <= v && v <= max : v == max; };
+    const auto inRange = [&](std::int32_t v) {
+        return min <= max ? min <= v && v <= max : v == max;
+    };
     FUZZ_CHECK(inRange(Control->Value()));
 
     Type(QString::fromLatin1(typed.data(), static_cast<qsizetype>(typed.size())));

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#define FUZZ_CHECK(condition)                                                                    \
-    do {                                                                                         \
-        if (!(condition)) {                                                                      \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);   \
-            std::abort();                                                                        \
-        }                                                                                        \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);     \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (0)
 
 namespace gyrovant {
@@ -33,7 +33,8 @@ public:
 
     std::int32_t Int32() {
         std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
+        for (int i = 0; i < 4; ++i)
+            value = value << 8 | Byte();
         return static_cast<std::int32_t>(value);
     }
 

@@ -69,7 +69,8 @@ std::map<std::string, std::string> FirstValues(const std::vector<std::string>& l
 
 // Keys and values must not hold CR or LF (keys no TAB either): the store does not escape.
 std::string Clean(std::string text, bool key) {
-    std::erase_if(text, [key](char c) { return c == '\r' || c == '\n' || c == '\0' || (key && c == '\t'); });
+    std::erase_if(
+        text, [key](char c) { return c == '\r' || c == '\n' || c == '\0' || (key && c == '\t'); });
     return text;
 }
 
@@ -85,7 +86,8 @@ void CheckValues(const std::map<std::string, std::string>& expected) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = "/tmp/gyrovant-fuzz-XXXXXX";
-    if (const char* tmp = std::getenv("TMPDIR")) pattern = std::string(tmp) + "/gyrovant-fuzz-XXXXXX";
+    if (const char* tmp = std::getenv("TMPDIR"))
+        pattern = std::string(tmp) + "/gyrovant-fuzz-XXXXXX";
     FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
     Folder = pattern + "/";
     FileName = Folder + "fuzz.ini";
@@ -114,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines = SplitLines(file);
     SaveSettings();
     std::string expectedText;
-    for (const std::string& line : lines) expectedText += line + "\r\n";
+    for (const std::string& line : lines)
+        expectedText += line + "\r\n";
     FUZZ_CHECK(ReadFile(FileName) == expectedText);
 
     std::map<std::string, std::string> expected = FirstValues(lines);

@@ -20,7 +20,8 @@ std::int64_t Length(const std::string& s) {
 }
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = UpCaseChar(c);
+    for (char& c : s)
+        c = UpCaseChar(c);
     return s;
 }
 
@@ -35,7 +36,8 @@ template <typename Match>
 std::int64_t FirstMatch(std::int64_t start, std::int64_t m, const std::string& text, Match match) {
     for (std::int64_t p = std::max<std::int64_t>(start, 1); p + m - 1 <= Length(text); ++p) {
         bool all = true;
-        for (std::int64_t i = 0; i < m && all; ++i) all = match(i, text[p - 1 + i]);
+        for (std::int64_t i = 0; i < m && all; ++i)
+            all = match(i, text[p - 1 + i]);
         if (all) return p;
     }
     return 0;
@@ -79,8 +81,7 @@ void CheckComparison(const std::string& a, const std::string& b, int posA, int p
         const std::string tailA = Upper(a.substr(static_cast<std::size_t>(posA - 1)));
         const std::string tailB = Upper(b.substr(static_cast<std::size_t>(posB - 1)));
         const auto order = std::lexicographical_compare_three_way(
-            tailA.begin(), tailA.end(), tailB.begin(), tailB.end(),
-            [](char x, char y) {
+            tailA.begin(), tailA.end(), tailB.begin(), tailB.end(), [](char x, char y) {
                 return static_cast<unsigned char>(x) <=> static_cast<unsigned char>(y);
             });
         FUZZ_CHECK(Sign(result) == (order < 0 ? -1 : order > 0 ? 1 : 0));
@@ -91,8 +92,7 @@ void CheckComparison(const std::string& a, const std::string& b, int posA, int p
 
 // A reader leaves its cursor at 1 or more, never before where it started, and never past
 // the end of the text unless it started there.
-template <typename Reader>
-void CheckCursor(const std::string& text, int start, Reader read) {
+template <typename Reader> void CheckCursor(const std::string& text, int start, Reader read) {
     int cursor = start;
     read(text, cursor);
     FUZZ_CHECK(cursor >= 1);
@@ -172,7 +172,8 @@ void CheckRoundTrips(std::int32_t value, int width, int decimals, int base) {
     cursor = 1;
     double f = ParseFloat(fixed, cursor);
     FUZZ_CHECK(static_cast<std::size_t>(cursor) == fixed.size() + 1);
-    for (int i = 0; i < decimals; ++i) f *= 10.0;
+    for (int i = 0; i < decimals; ++i)
+        f *= 10.0;
     FUZZ_CHECK(std::fabs(f - static_cast<double>(value)) < 0.5);
 }
 
