@@ -1,7 +1,14 @@
 BUILD ?= build
 GENERATOR ?= Ninja
+# Instrumented builds live in folders of their own, so each is built once and then updated.
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure build run test bench package clean
+.PHONY: all deps configure build run test bench package clean sanitize fuzz
 
 all: build
 
@@ -30,5 +37,17 @@ bench: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
+# Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -G $(GENERATOR) -DGYROVANT_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD)
+	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure
+
+# Each fuzz target under libFuzzer for FUZZ_SECONDS, starting from its corpus in fuzz/corpus.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DGYROVANT_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target gyrovant_fuzzers
+	@$(SANITIZER_ENV) bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -169,7 +169,9 @@ void TEditUpDown::CommitText() {
             for (int i = 0; i < FDecimals && std::isfinite(f) && f != 0.0; ++i) {
                 f = f * 10.0;
             }
-            if (!OnCalculate) SetValue(DecimalToValue(f + 0.5));
+            // Rounded to the nearest whole number, half up, on both sides of zero: truncating
+            // f + 0.5 would read the control's own "-5" back as -4.
+            if (!OnCalculate) SetValue(DecimalToValue(std::floor(f + 0.5)));
         }
         ValueChanged();
     }

@@ -239,6 +239,8 @@ std::int32_t TextToInt(const std::string& text) {
 }
 
 std::string TabField(const std::string& line, int index) {
+    // No field has a negative index; counting one down would run past the int range.
+    if (index < 0) return std::string();
     const std::int64_t n = Length(line);
     std::int64_t f = 1;
     std::int64_t i = 1;

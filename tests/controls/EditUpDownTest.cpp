@@ -171,7 +171,12 @@ TEST_F(EditUpDownTest, TypedTextIsReadBackOnLeaving) {
         {[](TEditUpDown& e) { e.SetMin(3), e.SetHex(true); }, "$1A", 3, "03"},
         {none, "1.5", 2, "2"},
         {none, "2.4", 2, "2"},
-        {range(-10, 10), "-2.4", -1, "-1"}, // -1.9 truncates toward zero
+        // Negative numbers round to the nearest whole number too, so the control's own text
+        // reads back as the same value.
+        {range(-10, 10), "-5", -5, "-5"},
+        {range(-10, 10), "-2.4", -2, "-2"},
+        {range(-10, 10), "-2.6", -3, "-3"},
+        {[](TEditUpDown& e) { e.SetMin(-10), e.SetDecimals(2); }, "-0.05", -5, "-0.05"},
         {none, "2.5e1", 25, "25"},
         {[](TEditUpDown& e) { e.SetDecimals(1); }, "2.36", 24, "2.4"},
         {[](TEditUpDown& e) { e.SetScale(5); }, "17", 3, "15"},

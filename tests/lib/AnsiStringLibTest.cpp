@@ -217,6 +217,9 @@ TEST(AnsiStringLibTest, WholeTextAndFields) {
         {"", 0, ""},
         {Tab + Tab + "c", 2, "c"},
         {"Sectors" + Tab + "12", 1, "12"},
+        // A negative index names no field, however many TABs follow.
+        {"a" + Tab + "b" + Tab + "c", -1, ""},
+        {"a" + Tab + "b" + Tab + "c", std::numeric_limits<int>::min(), ""},
     };
     for (const auto& c : fields) {
         SCOPED_TRACE("TabField('" + c.line + "', " + std::to_string(c.index) + ")");
