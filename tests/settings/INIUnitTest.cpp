@@ -176,6 +176,26 @@ TEST_F(SettingsTest, FileNameTakesDirectoryAndExtensionOnlyWhenMissing) {
     // The shut-down save goes to a directory that does not exist, and so nowhere.
 }
 
+// File names are bytes: an executable named in another encoding than UTF-8 keeps its own
+// bytes in the settings file's name, and reads back what it wrote.
+TEST_F(SettingsTest, FileNameKeepsBytesThatAreNotUtf8) {
+    const std::string name = Dir + "G\xFF\xFE" "ame";
+    const std::string file = name + ".ini";
+    InitSettings(Dir);
+    OpenSettings(name);
+    EXPECT_EQ(SettingsFileName(), file);
+    WriteInteger("Sectors", 9);
+    FinalizeSettings();
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0) << "no file with the executable's own bytes";
+    const std::string replaced = Dir + "G\xEF\xBF\xBD\xEF\xBF\xBD" "ame.ini";
+    EXPECT_NE(stat(replaced.c_str(), &info), 0) << "the bytes were replaced by U+FFFD";
+
+    InitSettings(Dir);
+    EXPECT_TRUE(OpenSettings(name));
+    EXPECT_EQ(ReadInteger("Sectors", 12), 9);
+}
+
 TEST_F(SettingsTest, LinesKeepTheirOrderAndLineEndsBecomeCrLf) {
     using namespace std::string_literals;
     const struct {
