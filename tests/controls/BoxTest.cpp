@@ -1,6 +1,7 @@
 #include "controls/Box.h"
 
 #include "tests/support/PaintCounter.h"
+#include "tests/support/ScopedPalette.h"
 
 #include <QApplication>
 #include <QImage>
@@ -22,15 +23,6 @@ const QColor Dark(70, 60, 50);
 // A palette whose highlight and shadow colours stand apart from the ground.
 class BoxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Saved = QApplication::palette();
-        QPalette palette = Saved;
-        palette.setColor(QPalette::Light, Light);
-        palette.setColor(QPalette::Dark, Dark);
-        QApplication::setPalette(palette);
-    }
-    void TearDown() override { QApplication::setPalette(Saved); }
-
     // The box drawn over a known ground: 'D' dark, 'L' light, '.' ground, '?' anything else.
     static std::vector<std::string> Picture(TBox& box) {
         QImage image(box.size(), QImage::Format_RGB32);
@@ -55,7 +47,7 @@ protected:
         box.SetLineRight(right);
     }
 
-    QPalette Saved;
+    TScopedPalette Palette{{QPalette::Light, Light}, {QPalette::Dark, Dark}};
 };
 
 TEST_F(BoxTest, EtchesTheChosenEdgesOnly) {

@@ -3,6 +3,7 @@
 #include "tests/support/PaintCounter.h"
 
 #include "platform/QtCanvas.h"
+#include "tests/support/ScopedPalette.h"
 
 #include <QApplication>
 #include <QImage>
@@ -46,16 +47,6 @@ QImage SquareGlyph() {
 
 class BtnTransparentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Saved = QApplication::palette();
-        QPalette palette = Saved;
-        palette.setColor(QPalette::Light, Light);
-        palette.setColor(QPalette::Dark, Dark);
-        palette.setColor(QPalette::WindowText, MenuText);
-        QApplication::setPalette(palette);
-    }
-    void TearDown() override { QApplication::setPalette(Saved); }
-
     static TSize Extent(const std::string& text) {
         QImage scratch(1, 1, QImage::Format_RGB32);
         TQtCanvas canvas(scratch);
@@ -94,7 +85,8 @@ protected:
         return button;
     }
 
-    QPalette Saved;
+    TScopedPalette Palette{
+        {QPalette::Light, Light}, {QPalette::Dark, Dark}, {QPalette::WindowText, MenuText}};
 };
 
 TEST_F(BtnTransparentTest, StartsAsTheDefaultButton) {
