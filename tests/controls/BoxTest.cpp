@@ -101,22 +101,13 @@ TEST_F(BoxTest, ClosedFrameCornersOfALargerBox) {
 }
 
 TEST_F(BoxTest, WritingAnEdgeRepaintsEvenWithTheSameValue) {
-    QWidget window;
-    window.resize(100, 60);
-    auto* box = new TBox(&window);
-    box->setGeometry(10, 10, 50, 20);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    PaintCounter counter;
-    box->installEventFilter(&counter);
+    TShownWidget<TBox> shown({100, 60}, {10, 10, 50, 20});
+    ASSERT_TRUE(shown.WaitExposed());
+    TBox* box = shown.Widget;
     const std::vector<void (TBox::*)(bool)> setters = {&TBox::SetLineTop, &TBox::SetLineBottom,
                                                        &TBox::SetLineLeft, &TBox::SetLineRight};
     for (auto setter : setters) {
-        QApplication::processEvents();
-        counter.Count = 0;
-        (box->*setter)(true);
-        QApplication::processEvents();
-        EXPECT_GE(counter.Count, 1);
+        EXPECT_GE(shown.PaintsDuring([&] { (box->*setter)(true); }), 1);
     }
 }
 

@@ -411,14 +411,9 @@ TEST_F(BtnTransparentTest, GlyphIsTheButtonsOwnCopy) {
 }
 
 TEST_F(BtnTransparentTest, EveryPropertyWriteRepaintsEvenWhenUnchanged) {
-    QWidget window;
-    window.resize(120, 60);
-    auto* button = new TBtnTransparent(&window);
-    button->setGeometry(10, 10, 80, 26);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    PaintCounter counter;
-    button->installEventFilter(&counter);
+    TShownWidget<TBtnTransparent> shown({120, 60}, {10, 10, 80, 26});
+    ASSERT_TRUE(shown.WaitExposed());
+    TBtnTransparent* button = shown.Widget;
     const std::vector<std::function<void()>> writes = {
         [&] { button->SetCaption(button->Caption()); },
         [&] { button->SetGlyph(button->Glyph()); },
@@ -430,11 +425,7 @@ TEST_F(BtnTransparentTest, EveryPropertyWriteRepaintsEvenWhenUnchanged) {
     };
     int i = 0;
     for (const auto& write : writes) {
-        QApplication::processEvents();
-        counter.Count = 0;
-        write();
-        QApplication::processEvents();
-        EXPECT_GE(counter.Count, 1) << "write " << i++;
+        EXPECT_GE(shown.PaintsDuring(write), 1) << "write " << i++;
     }
 }
 
