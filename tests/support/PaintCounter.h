@@ -23,8 +23,7 @@ public:
 };
 
 // A widget shown at its place in a window of its own, with its paints counted.
-template <typename TWidget>
-class TShownWidget {
+template <typename TWidget> class TShownWidget {
 public:
     TShownWidget(QSize windowSize, const QRect& geometry) : Widget(new TWidget(&FWindow)) {
         FWindow.resize(windowSize);
