@@ -196,6 +196,20 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
     AboutIcon = MakeImage(Panel2, "AboutIcon", 10, 10);
     AboutIcon->setScaledContents(true);
 
+    CreateLabels();
+
+    Image1 = MakeImage(Panel1, "Image1", 4, 164);
+    Image1->setPixmap(WheelPicture());
+    Image2 = MakeImage(Panel1, "Image2", 236, 164);
+
+    CreateToolbar();
+
+    // The window takes the size of its controls.
+    SetClientSize(274, 232);
+    FormCreate();
+}
+
+void TAboutForm::CreateLabels() {
     // The etched lines come first: nothing is drawn where they meet the labels.
     Bevel2 = new TBottomLine(Panel1);
     Bevel2->setObjectName("Bevel2");
@@ -205,77 +219,37 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
     Bevel1->setGeometry(8, 124, 257, 5);
 
     const TFont arialBold = {.Name = "Arial", .Size = 8, .Bold = true};
+    const TFont arialLarge = {.Name = "Arial", .Size = 18, .Bold = true};
     const TFont timesItalic = {.Name = "Times New Roman", .Size = 8, .Italic = true};
+    const TFont notice = {.Name = "MS Sans Serif", .Size = 8, .Bold = true, .Color = clHighlight};
     const TFont link = {
         .Name = "MS Sans Serif", .Size = 8, .Underline = true, .Color = clHighlight};
     const Qt::Alignment left = Qt::AlignLeft;
     const Qt::Alignment centre = Qt::AlignHCenter;
     const struct {
         QLabel** field;
-        bool clickable;
         const char* name;
-        QWidget* parent;
         QRect rect;
-        QString text;
-        TFont font;
+        const char* text;
+        const TFont& font;
         Qt::Alignment alignment;
+        bool clickable;
     } labels[] = {
-        {&ProductName,
-         false,
-         "ProductName",
-         Panel1,
-         {76, 8, 193, 29},
-         "Project Name",
-         {.Name = "Arial", .Size = 18, .Bold = true},
-         left},
-        {&Label3, false, "Label3", Panel1, {76, 36, 21, 17}, "Rev", timesItalic, left},
-        {&Revision, false, "Revision", Panel1, {100, 36, 157, 17}, "Revision", timesItalic, left},
-        {&DonationLabel,
-         false,
-         "DonationLabel",
-         Panel1,
-         {8, 80, 257, 45},
-         DonationText,
-         {.Name = "MS Sans Serif", .Size = 8, .Bold = true, .Color = clHighlight},
-         centre},
-        {&MakerLabel,
-         false,
-         "MakerLabel",
-         Panel1,
-         {8, 132, 257, 17},
-         QString::fromUtf8(GYROVANT_MAKER),
-         arialBold,
-         centre},
-        {&NoticeLabel,
-         false,
-         "NoticeLabel",
-         Panel1,
-         {8, 148, 257, 17},
-         QString::fromUtf8(GYROVANT_NOTICE),
-         arialBold,
-         centre},
-        {&Contact1,
-         true,
-         "Contact1",
-         Panel1,
-         {44, 164, 185, 13},
-         QString::fromUtf8(GYROVANT_WEB),
-         link,
-         centre},
-        {&Contact2,
-         true,
-         "Contact2",
-         Panel1,
-         {44, 180, 185, 13},
-         QString::fromUtf8(GYROVANT_EMAIL),
-         link,
-         centre},
+        {&ProductName, "ProductName", {76, 8, 193, 29}, "Project Name", arialLarge, left, false},
+        {&Label3, "Label3", {76, 36, 21, 17}, "Rev", timesItalic, left, false},
+        {&Revision, "Revision", {100, 36, 157, 17}, "Revision", timesItalic, left, false},
+        {&DonationLabel, "DonationLabel", {8, 80, 257, 45}, DonationText, notice, centre, false},
+        {&MakerLabel, "MakerLabel", {8, 132, 257, 17}, GYROVANT_MAKER, arialBold, centre, false},
+        {&NoticeLabel, "NoticeLabel", {8, 148, 257, 17}, GYROVANT_NOTICE, arialBold, centre, false},
+        {&Contact1, "Contact1", {44, 164, 185, 13}, GYROVANT_WEB, link, centre, true},
+        {&Contact2, "Contact2", {44, 180, 185, 13}, GYROVANT_EMAIL, link, centre, true},
     };
     for (const auto& row : labels) {
-        *row.field = row.clickable ? MakeLabel<TClickLabel>(row.parent, row.name, row.rect,
-                                                            row.text, row.font, row.alignment)
-                                   : MakeLabel(row.parent, row.name, row.rect, row.text, row.font,
-                                               row.alignment);
+        const QString text = QString::fromUtf8(row.text);
+        *row.field =
+            row.clickable
+                ? MakeLabel<TClickLabel>(Panel1, row.name, row.rect, text, row.font, row.alignment)
+                : MakeLabel(Panel1, row.name, row.rect, text, row.font, row.alignment);
     }
     DonationLabel->setWordWrap(true);
 
@@ -291,11 +265,9 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
         label->setToolTip(contact.tip);
         label->OnClick = [this, click = contact.click] { (this->*click)(); };
     }
+}
 
-    Image1 = MakeImage(Panel1, "Image1", 4, 164);
-    Image1->setPixmap(WheelPicture());
-    Image2 = MakeImage(Panel1, "Image2", 236, 164);
-
+void TAboutForm::CreateToolbar() {
     // The buttons come after the paint box so that its gradient shows through them.
     auto* toolbar = new TPaintBox(ClientArea());
     toolbar->OnPaint = [this](TPaintBox* sender, TCanvas& canvas) {
@@ -320,10 +292,6 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
     DonateButton->OnClick = [this](TBtnTransparent*) { DonateButtonClick(); };
     OKButton = makeButton("OKButton", "OK", 208);
     OKButton->OnClick = [this](TBtnTransparent*) { OKButtonClick(); };
-
-    // The window takes the size of its controls.
-    SetClientSize(274, 232);
-    FormCreate();
 }
 
 void TAboutForm::FormCreate() {
