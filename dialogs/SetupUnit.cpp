@@ -120,8 +120,6 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     setFont(PixelFont("MS Sans Serif", 11));
     KeyPreview = true;
 
-    const Qt::Alignment leftMiddle = Qt::AlignLeft | Qt::AlignVCenter;
-
     // Two lowered bevels, one inside the other.
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
@@ -129,6 +127,35 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     Panel1->setLineWidth(2);
     Panel1->setGeometry(4, 24, 189, 185);
 
+    CreateRows();
+
+    cbAlpha = NewCheckBox(Panel1, "cbAlpha", "Use Alphabet", {8, 36, 121, 25});
+    cbEliminate = NewCheckBox(Panel1, "cbEliminate", "Eliminate Winners", {8, 60, 121, 25});
+
+    bContinue = new QPushButton("Start", this);
+    bContinue->setObjectName("bContinue");
+    bContinue->setGeometry(56, 216, 81, 21);
+    bContinue->setAutoDefault(false);
+    connect(bContinue, &QPushButton::clicked, this, [this] { bContinueClick(); });
+
+    Label4 = NewLabel(this, "Label4", "New Game", Qt::AlignHCenter | Qt::AlignTop, {4, 4, 189, 17});
+    Label4->setFont(PixelFont("Arial", 16, true));
+    QPalette heading = Label4->palette();
+    heading.setColor(QPalette::WindowText, ToQColor(clNavy));
+    Label4->setPalette(heading);
+
+    // The button first, then the panel's controls from top to bottom.
+    setTabOrder(bContinue, eSectors);
+    setTabOrder(eSectors, cbAlpha);
+    setTabOrder(cbAlpha, cbEliminate);
+    setTabOrder(cbEliminate, eRevs);
+    setTabOrder(eRevs, eFriction);
+    // The spin edits' containers keep their places in the chain ahead of the button, so the
+    // window's first focus is set rather than taken from the chain.
+    bContinue->setFocus(Qt::OtherFocusReason);
+}
+
+void TSetupForm::CreateRows() {
     Box1 = new TBox(Panel1);
     Box1->setObjectName("Box1");
     Box1->setGeometry(8, 96, 177, 9);
@@ -136,6 +163,7 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     Box1->SetLineLeft(false);
     Box1->SetLineRight(false);
 
+    const Qt::Alignment leftMiddle = Qt::AlignLeft | Qt::AlignVCenter;
     // One row per value: its label on the left, its spin edit on the right.
     const struct {
         QLabel** label;
@@ -165,31 +193,6 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
         *row.label = label;
         *row.edit = edit;
     }
-
-    cbAlpha = NewCheckBox(Panel1, "cbAlpha", "Use Alphabet", {8, 36, 121, 25});
-    cbEliminate = NewCheckBox(Panel1, "cbEliminate", "Eliminate Winners", {8, 60, 121, 25});
-
-    bContinue = new QPushButton("Start", this);
-    bContinue->setObjectName("bContinue");
-    bContinue->setGeometry(56, 216, 81, 21);
-    bContinue->setAutoDefault(false);
-    connect(bContinue, &QPushButton::clicked, this, [this] { bContinueClick(); });
-
-    Label4 = NewLabel(this, "Label4", "New Game", Qt::AlignHCenter | Qt::AlignTop, {4, 4, 189, 17});
-    Label4->setFont(PixelFont("Arial", 16, true));
-    QPalette heading = Label4->palette();
-    heading.setColor(QPalette::WindowText, ToQColor(clNavy));
-    Label4->setPalette(heading);
-
-    // The button first, then the panel's controls from top to bottom.
-    setTabOrder(bContinue, eSectors);
-    setTabOrder(eSectors, cbAlpha);
-    setTabOrder(cbAlpha, cbEliminate);
-    setTabOrder(cbEliminate, eRevs);
-    setTabOrder(eRevs, eFriction);
-    // The spin edits' containers keep their places in the chain ahead of the button, so the
-    // window's first focus is set rather than taken from the chain.
-    bContinue->setFocus(Qt::OtherFocusReason);
 }
 
 void TSetupForm::FormShow() {
