@@ -18,7 +18,7 @@ void DrawWheel(TCanvas& canvas, int width, int height) {
     const int cx = width / 2, cy = height / 2;
     canvas.Brush.Color = clBlack;
     canvas.FillRect({0, 0, width, height});
-    canvas.Font = {"Arial", r / 6, true, false, false, clWhite};
+    canvas.Font = {.Name = "Arial", .Size = r / 6, .Bold = true, .Color = clWhite};
     auto rim = [&](double a) {
         const double h = a / 360 * 2 * std::numbers::pi;
         return TPoint{cx + static_cast<int>(std::lround(r * std::sin(h))),

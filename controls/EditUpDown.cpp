@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -87,15 +88,6 @@ void TEditUpDown::SetValue(std::int32_t value) {
     UpdateText();
 }
 
-int TEditUpDown::BitLength(std::uint32_t u) {
-    int bits = 0;
-    while (u != 0) {
-        ++bits;
-        u >>= 1;
-    }
-    return bits;
-}
-
 void TEditUpDown::UpdateText() {
     FUpdating = true;
     if (FValue < FMin) FValue = FMin;
@@ -107,7 +99,7 @@ void TEditUpDown::UpdateText() {
     std::string text;
     if (FHex) {
         text = UIntToHexPadded(static_cast<std::uint32_t>(n),
-                               (BitLength(static_cast<std::uint32_t>(FMax)) + 3) / 4);
+                               (std::bit_width(static_cast<std::uint32_t>(FMax)) + 3) / 4);
     } else {
         // The formatter handles at most 9 places.
         text = FixedToText(n, std::clamp(FDecimals, 0, 9));

@@ -53,9 +53,6 @@ public:
     QLineEdit* Edit() const { return FEdit; }
     TUpDown* Spin() const { return FSpin; }
 
-    // Significant bits of u: 0 for 0, 32 for any value with the top bit set.
-    static int BitLength(std::uint32_t u);
-
     QSize sizeHint() const override;
 
 protected:

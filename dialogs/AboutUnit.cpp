@@ -1,6 +1,7 @@
 #include "dialogs/AboutUnit.h"
 
 #include "controls/BtnTransparent.h"
+#include "controls/PaintBox.h"
 #include "lib/AnsiStringLib.h"
 #include "lib/WindowsLib.h"
 #include "platform/QtCanvas.h"
@@ -92,22 +93,6 @@ protected:
     }
 };
 
-// A windowless surface whose drawing is left to its owner.
-class TPaintBox : public QWidget {
-public:
-    TPaintBox(QWidget* parent, std::function<void(TCanvas&, int, int)> onPaint)
-        : QWidget(parent), FOnPaint(std::move(onPaint)) {}
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override {
-        TQtCanvas canvas(*this);
-        if (FOnPaint) FOnPaint(canvas, width(), height());
-    }
-
-private:
-    std::function<void(TCanvas&, int, int)> FOnPaint;
-};
-
 // A label that reports a left click: press and release over it.
 class TClickLabel : public QLabel {
 public:
@@ -131,28 +116,16 @@ private:
     bool FPressed = false;
 };
 
-TFont MakeFont(const std::string& name, int size, bool bold = false, bool italic = false,
-               bool underline = false, TColor color = clWindowText) {
-    TFont font;
-    font.Name = name;
-    font.Size = size;
-    font.Bold = bold;
-    font.Italic = italic;
-    font.Underline = underline;
-    font.Color = color;
-    return font;
-}
-
-const TFont DefaultFont = MakeFont("MS Sans Serif", 8);
+const TFont DefaultFont = {.Name = "MS Sans Serif", .Size = 8};
 
 // A fixed-size label laid out at its designed place; the text is shown as it stands, never
 // read as markup.
 template <typename TLabel = QLabel>
-TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                  const QString& text, const TFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
+TLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const QString& text,
+                  const TFont& font, Qt::Alignment alignment) {
     auto* label = new TLabel(parent);
     label->setObjectName(name);
-    label->setGeometry(left, top, width, height);
+    label->setGeometry(rect);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setFont(TQtCanvas::ToQFont(font));
@@ -223,53 +196,84 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
     AboutIcon = MakeImage(Panel2, "AboutIcon", 10, 10);
     AboutIcon->setScaledContents(true);
 
-    const TFont arialBold = MakeFont("Arial", 8, true);
-    const TFont timesItalic = MakeFont("Times New Roman", 8, false, true);
-    const TFont link = MakeFont("MS Sans Serif", 8, false, false, true, clHighlight);
-    ProductName = MakeLabel(Panel1, "ProductName", 76, 8, 193, 29, "Project Name",
-                            MakeFont("Arial", 18, true));
-    Label3 = MakeLabel(Panel1, "Label3", 76, 36, 21, 17, "Rev", timesItalic);
-    Revision = MakeLabel(Panel1, "Revision", 100, 36, 157, 17, "Revision", timesItalic);
-
-    Bevel2 = new TBottomLine(Panel1);
-    Bevel2->setObjectName("Bevel2");
-    Bevel2->setGeometry(8, 72, 257, 5);
-    DonationLabel =
-        MakeLabel(Panel1, "DonationLabel", 8, 80, 257, 45, DonationText,
-                  MakeFont("MS Sans Serif", 8, true, false, false, clHighlight), Qt::AlignHCenter);
-    DonationLabel->setWordWrap(true);
-    Bevel1 = new TBottomLine(Panel1);
-    Bevel1->setObjectName("Bevel1");
-    Bevel1->setGeometry(8, 124, 257, 5);
-
-    MakerLabel = MakeLabel(Panel1, "MakerLabel", 8, 132, 257, 17, QString::fromUtf8(GYROVANT_MAKER),
-                           arialBold, Qt::AlignHCenter);
-    NoticeLabel = MakeLabel(Panel1, "NoticeLabel", 8, 148, 257, 17,
-                            QString::fromUtf8(GYROVANT_NOTICE), arialBold, Qt::AlignHCenter);
-
-    auto* contact1 =
-        MakeLabel<TClickLabel>(Panel1, "Contact1", 44, 164, 185, 13,
-                               QString::fromUtf8(GYROVANT_WEB), link, Qt::AlignHCenter);
-    contact1->setCursor(Qt::PointingHandCursor);
-    contact1->setToolTip("Visit our Web site");
-    contact1->OnClick = [this] { Contact1Click(); };
-    Contact1 = contact1;
-    auto* contact2 =
-        MakeLabel<TClickLabel>(Panel1, "Contact2", 44, 180, 185, 13,
-                               QString::fromUtf8(GYROVANT_EMAIL), link, Qt::AlignHCenter);
-    contact2->setCursor(Qt::PointingHandCursor);
-    contact2->setToolTip("email us");
-    contact2->OnClick = [this] { Contact2Click(); };
-    Contact2 = contact2;
+    CreateLabels();
 
     Image1 = MakeImage(Panel1, "Image1", 4, 164);
     Image1->setPixmap(WheelPicture());
     Image2 = MakeImage(Panel1, "Image2", 236, 164);
 
+    CreateToolbar();
+
+    // The window takes the size of its controls.
+    SetClientSize(274, 232);
+    FormCreate();
+}
+
+void TAboutForm::CreateLabels() {
+    // The etched lines come first: nothing is drawn where they meet the labels.
+    Bevel2 = new TBottomLine(Panel1);
+    Bevel2->setObjectName("Bevel2");
+    Bevel2->setGeometry(8, 72, 257, 5);
+    Bevel1 = new TBottomLine(Panel1);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setGeometry(8, 124, 257, 5);
+
+    const TFont arialBold = {.Name = "Arial", .Size = 8, .Bold = true};
+    const TFont arialLarge = {.Name = "Arial", .Size = 18, .Bold = true};
+    const TFont timesItalic = {.Name = "Times New Roman", .Size = 8, .Italic = true};
+    const TFont notice = {.Name = "MS Sans Serif", .Size = 8, .Bold = true, .Color = clHighlight};
+    const TFont link = {
+        .Name = "MS Sans Serif", .Size = 8, .Underline = true, .Color = clHighlight};
+    const Qt::Alignment left = Qt::AlignLeft;
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    const struct {
+        QLabel** field;
+        const char* name;
+        QRect rect;
+        const char* text;
+        const TFont& font;
+        Qt::Alignment alignment;
+        bool clickable;
+    } labels[] = {
+        {&ProductName, "ProductName", {76, 8, 193, 29}, "Project Name", arialLarge, left, false},
+        {&Label3, "Label3", {76, 36, 21, 17}, "Rev", timesItalic, left, false},
+        {&Revision, "Revision", {100, 36, 157, 17}, "Revision", timesItalic, left, false},
+        {&DonationLabel, "DonationLabel", {8, 80, 257, 45}, DonationText, notice, centre, false},
+        {&MakerLabel, "MakerLabel", {8, 132, 257, 17}, GYROVANT_MAKER, arialBold, centre, false},
+        {&NoticeLabel, "NoticeLabel", {8, 148, 257, 17}, GYROVANT_NOTICE, arialBold, centre, false},
+        {&Contact1, "Contact1", {44, 164, 185, 13}, GYROVANT_WEB, link, centre, true},
+        {&Contact2, "Contact2", {44, 180, 185, 13}, GYROVANT_EMAIL, link, centre, true},
+    };
+    for (const auto& row : labels) {
+        const QString text = QString::fromUtf8(row.text);
+        *row.field =
+            row.clickable
+                ? MakeLabel<TClickLabel>(Panel1, row.name, row.rect, text, row.font, row.alignment)
+                : MakeLabel(Panel1, row.name, row.rect, text, row.font, row.alignment);
+    }
+    DonationLabel->setWordWrap(true);
+
+    const struct {
+        QLabel* label;
+        const char* tip;
+        void (TAboutForm::*click)();
+    } contacts[] = {{Contact1, "Visit our Web site", &TAboutForm::Contact1Click},
+                    {Contact2, "email us", &TAboutForm::Contact2Click}};
+    for (const auto& contact : contacts) {
+        auto* label = static_cast<TClickLabel*>(contact.label);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setToolTip(contact.tip);
+        label->OnClick = [this, click = contact.click] { (this->*click)(); };
+    }
+}
+
+void TAboutForm::CreateToolbar() {
     // The buttons come after the paint box so that its gradient shows through them.
-    pbToolbar = new TPaintBox(ClientArea(), [this](TCanvas& canvas, int width, int height) {
-        pbToolbarPaint(canvas, width, height);
-    });
+    auto* toolbar = new TPaintBox(ClientArea());
+    toolbar->OnPaint = [this](TPaintBox* sender, TCanvas& canvas) {
+        pbToolbarPaint(canvas, sender->width(), sender->height());
+    };
+    pbToolbar = toolbar;
     pbToolbar->setObjectName("pbToolbar");
     pbToolbar->setGeometry(0, 201, 274, 31);
 
@@ -288,10 +292,6 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
     DonateButton->OnClick = [this](TBtnTransparent*) { DonateButtonClick(); };
     OKButton = makeButton("OKButton", "OK", 208);
     OKButton->OnClick = [this](TBtnTransparent*) { OKButtonClick(); };
-
-    // The window takes the size of its controls.
-    SetClientSize(274, 232);
-    FormCreate();
 }
 
 void TAboutForm::FormCreate() {
@@ -316,7 +316,7 @@ void TAboutForm::FormActivate() {
 }
 
 void TAboutForm::FormKeyPress(char& key) {
-    if (key != 13 && key != 27) return;
+    if (key != KeyEnter && key != KeyEscape) return;
     key = 0;
     Close();
 }

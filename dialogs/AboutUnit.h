@@ -32,6 +32,11 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
+    // The text rows of the panel with the etched lines between them.
+    void CreateLabels();
+    // The gradient strip along the bottom and its buttons.
+    void CreateToolbar();
+
     QWidget* Panel1;
     QWidget* Panel2;
     QLabel* AboutIcon;

@@ -147,13 +147,8 @@ constexpr TKeyword Keywords[] = {
 
 } // namespace
 
-void TMessageBoxForm::TPaintBox::paintEvent(QPaintEvent* /*event*/) {
-    if (!OnPaint) return;
-    TQtCanvas canvas(*this);
-    OnPaint(this, canvas);
-}
-
-TMessageBoxForm::TMessageBoxForm() {
+TMessageBoxForm::TMessageBoxForm(std::uint8_t Kind, const std::string& Text)
+    : FKind(Kind), FText(Text) {
     SetBorderStyle(TBorderStyle::bsNone);
     SetBorderIcons(false);
     SetStayOnTop(true);
@@ -164,10 +159,12 @@ TMessageBoxForm::TMessageBoxForm() {
     SetClientSize(DesignWidth, DesignHeight);
 
     pbImage = new TPaintBox(ClientArea());
+    pbImage->setObjectName("pbImage");
     pbImage->setGeometry(4, 4, 53, 53);
     pbImage->OnPaint = [this](TPaintBox* sender, TCanvas& canvas) { pbImagePaint(sender, canvas); };
 
     Box = new TBox(ClientArea());
+    Box->setObjectName("Box");
     Box->setGeometry(0, 72, DesignWidth, 31);
     Box->SetLineBottom(false);
     Box->SetLineLeft(false);
@@ -251,14 +248,15 @@ void TMessageBoxForm::pbImagePaint(TPaintBox* Sender, TCanvas& canvas) {
         canvas.Pen.Color = clWhite;
         canvas.Brush.Color = clBlue;
         canvas.Rectangle(1, 1, 2 * Sender->width() / 3, Sender->height() - 1);
-        canvas.Font = {"Times New Roman", 40, true, true, false, clWhite};
+        canvas.Font = {
+            .Name = "Times New Roman", .Size = 40, .Bold = true, .Italic = true, .Color = clWhite};
         canvas.TextOut(10, -5, "i");
         break;
     case mkExclamation:
         canvas.Pen.Color = clWhite;
         canvas.Brush.Color = clRed;
         canvas.Polygon({GridPoint(3, 0), GridPoint(6, 6), GridPoint(0, 6)});
-        canvas.Font = {"Times New Roman", 31, true, false, false, clWhite};
+        canvas.Font = {.Name = "Times New Roman", .Size = 31, .Bold = true, .Color = clWhite};
         canvas.TextOut(16, 2, "!");
         break;
     case mkQuestion:
@@ -266,7 +264,7 @@ void TMessageBoxForm::pbImagePaint(TPaintBox* Sender, TCanvas& canvas) {
         canvas.Brush.Color = clYellow;
         canvas.Polygon({GridPoint(3, 0), GridPoint(4, 0), GridPoint(7, 3), GridPoint(7, 4),
                         GridPoint(4, 7), GridPoint(3, 7), GridPoint(0, 4), GridPoint(0, 3)});
-        canvas.Font = {"Arial", 34, true, false, false, clRed};
+        canvas.Font = {.Name = "Arial", .Size = 34, .Bold = true, .Color = clRed};
         canvas.TextOut(13, 1, "?");
         break;
     default:
@@ -286,12 +284,12 @@ void TMessageBoxForm::FormActivate() {
 
 void TMessageBoxForm::FormKeyPress(char& key) {
     switch (key) {
-    case 13:
-    case ' ':
+    case KeyEnter:
+    case KeySpace:
         FResult = 0;
         Close();
         break;
-    case 27:
+    case KeyEscape:
         FResult = -1;
         Close();
         break;
@@ -360,14 +358,12 @@ void TMessageBoxForm::mouseReleaseEvent(QMouseEvent* event) {
 
 std::int32_t ShowMarkupMessage(std::uint8_t Kind, const std::string& Text,
                                const std::string& Buttons) {
-    auto* form = new TMessageBoxForm();
-    form->FKind = Kind;
-    form->FText = Text;
+    auto* form = new TMessageBoxForm(Kind, Text);
     form->Build(Buttons);
     QPointer<TMessageBoxForm> alive(form);
     form->ShowModal();
     if (alive.isNull()) return -1;
-    const std::int32_t result = form->FResult;
+    const std::int32_t result = form->Result();
     // Released once control is back in the event loop.
     form->deleteLater();
     return result;

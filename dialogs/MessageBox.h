@@ -3,6 +3,7 @@
 // sunken frame and a footer of buttons made from a comma-separated list of captions. The
 // window is built for one call, sized to its text and buttons, and opens at the cursor.
 
+#include "controls/PaintBox.h"
 #include "platform/Form.h"
 
 #include <QImage>
@@ -36,17 +37,7 @@ void ShowInfoMessage(const std::string& Text);
 class TMessageBoxForm : public TForm {
     Q_OBJECT
 public:
-    // A drawing area whose picture comes from its owner; presses pass through to the form.
-    class TPaintBox : public QWidget {
-    public:
-        explicit TPaintBox(QWidget* parent = nullptr) : QWidget(parent) {}
-        std::function<void(TPaintBox* sender, TCanvas& canvas)> OnPaint;
-
-    protected:
-        void paintEvent(QPaintEvent* event) override;
-    };
-
-    TMessageBoxForm();
+    TMessageBoxForm(std::uint8_t Kind, const std::string& Text);
 
     // The glyphs the buttons take by keyword: tick, cross, floppy disk, question mark,
     // copy and move. Each is 16 x 16 on a key colour that its bottom-left pixel shows.
@@ -58,12 +49,8 @@ public:
     // The point (7c + 1, 7r + 1) of the icon's grid.
     static TPoint GridPoint(std::uint8_t c, std::uint8_t r);
 
-    std::uint8_t FKind = mkInformation;
-    std::string FText;
-    std::int32_t FResult = -1;
-
-    TPaintBox* pbImage;
-    TBox* Box;
+    // The number of the button chosen, or -1 while none is.
+    std::int32_t Result() const { return FResult; }
 
     // Draws the text and its sunken frame; W and H receive the extent for the layout (the
     // frame's right edge is at W - 1, its bottom edge at H - 1).
@@ -85,6 +72,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    std::uint8_t FKind = mkInformation;
+    std::string FText;
+    std::int32_t FResult = -1;
+
+    TPaintBox* pbImage;
+    TBox* Box;
+
     // Presses above the footer drag the window; this tracks a drag that the window system
     // could not take over.
     bool FDragging = false;

@@ -3,6 +3,7 @@
 #include "controls/Box.h"
 #include "controls/EditUpDown.h"
 #include "game/WheelModel.h"
+#include "lib/AnsiStringLib.h"
 #include "lib/WindowsLib.h"
 #include "platform/Colors.h"
 
@@ -119,8 +120,6 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     setFont(PixelFont("MS Sans Serif", 11));
     KeyPreview = true;
 
-    const Qt::Alignment leftMiddle = Qt::AlignLeft | Qt::AlignVCenter;
-
     // Two lowered bevels, one inside the other.
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
@@ -128,28 +127,7 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     Panel1->setLineWidth(2);
     Panel1->setGeometry(4, 24, 189, 185);
 
-    Label1 = NewLabel(Panel1, "Label1", "Number Of Sectors", leftMiddle, {8, 8, 109, 29});
-    Label2 = NewLabel(Panel1, "Label2", "Number Of Rotations", leftMiddle, {8, 112, 109, 29});
-    Label3 = NewLabel(Panel1, "Label3", "Friction (%)", leftMiddle, {8, 144, 109, 29});
-
-    Box1 = new TBox(Panel1);
-    Box1->setObjectName("Box1");
-    Box1->setGeometry(8, 96, 177, 9);
-    Box1->SetLineBottom(false);
-    Box1->SetLineLeft(false);
-    Box1->SetLineRight(false);
-
-    eSectors = NewSpinEdit(Panel1, "eSectors", {116, 8, 65, 29}, 3, 26, 8);
-    eRevs = NewSpinEdit(Panel1, "eRevs", {116, 112, 65, 29}, 1, 10, 4);
-    eFriction = NewSpinEdit(Panel1, "eFriction", {116, 144, 65, 29}, 1, 98, 4);
-
-    // Screen readers name each spin edit, and its edit box that takes the focus, after the
-    // label beside it.
-    for (auto [label, edit] : {std::pair{Label1, eSectors}, {Label2, eRevs}, {Label3, eFriction}}) {
-        label->setBuddy(edit->Edit());
-        edit->setAccessibleName(label->text());
-        edit->Edit()->setAccessibleName(label->text());
-    }
+    CreateRows();
 
     cbAlpha = NewCheckBox(Panel1, "cbAlpha", "Use Alphabet", {8, 36, 121, 25});
     cbEliminate = NewCheckBox(Panel1, "cbEliminate", "Eliminate Winners", {8, 60, 121, 25});
@@ -177,6 +155,46 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     bContinue->setFocus(Qt::OtherFocusReason);
 }
 
+void TSetupForm::CreateRows() {
+    Box1 = new TBox(Panel1);
+    Box1->setObjectName("Box1");
+    Box1->setGeometry(8, 96, 177, 9);
+    Box1->SetLineBottom(false);
+    Box1->SetLineLeft(false);
+    Box1->SetLineRight(false);
+
+    const Qt::Alignment leftMiddle = Qt::AlignLeft | Qt::AlignVCenter;
+    // One row per value: its label on the left, its spin edit on the right.
+    const struct {
+        QLabel** label;
+        const char* labelName;
+        const char* caption;
+        TEditUpDown** edit;
+        const char* editName;
+        int top;
+        int min;
+        int max;
+        int value;
+    } rows[] = {
+        {&Label1, "Label1", "Number Of Sectors", &eSectors, "eSectors", 8, 3, 26, 8},
+        {&Label2, "Label2", "Number Of Rotations", &eRevs, "eRevs", 112, 1, 10, 4},
+        {&Label3, "Label3", "Friction (%)", &eFriction, "eFriction", 144, 1, 98, 4},
+    };
+    for (const auto& row : rows) {
+        QLabel* label =
+            NewLabel(Panel1, row.labelName, row.caption, leftMiddle, {8, row.top, 109, 29});
+        TEditUpDown* edit =
+            NewSpinEdit(Panel1, row.editName, {116, row.top, 65, 29}, row.min, row.max, row.value);
+        // Screen readers name the spin edit, and its edit box that takes the focus, after the
+        // label beside it.
+        label->setBuddy(edit->Edit());
+        edit->setAccessibleName(label->text());
+        edit->Edit()->setAccessibleName(label->text());
+        *row.label = label;
+        *row.edit = edit;
+    }
+}
+
 void TSetupForm::FormShow() {
     PlaceFormAtCursor(*this);
     eSectors->SetValue(FSettings.Sectors);
@@ -196,7 +214,7 @@ void TSetupForm::FormClose() {
 }
 
 void TSetupForm::FormKeyPress(char& key) {
-    if (key == 13 || key == 27) {
+    if (key == KeyEnter || key == KeyEscape) {
         Close();
         key = 0;
     }

@@ -43,6 +43,9 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
+    // The labelled spin edits and the line between the first and the others.
+    void CreateRows();
+
     GameSettings& FSettings;
 };
 

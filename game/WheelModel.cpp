@@ -12,10 +12,6 @@ namespace gyrovant {
 
 namespace {
 
-constexpr char KeyEscape = 27;
-constexpr char KeyEnter = 13;
-constexpr char KeySpace = 32;
-
 // Rounds to nearest, ties to even (the default rounding mode).
 std::int64_t RoundEven(long double x) {
     return std::llrint(x);

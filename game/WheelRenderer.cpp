@@ -55,18 +55,98 @@ void CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor 
     TextWithShadow(canvas, x - extent.cx / 2, y - extent.cy / 2, text, colour);
 }
 
+namespace {
+
+// Where the wheel sits in the client area: its centre and radius.
+struct TWheelFrame {
+    int cx;
+    int cy;
+    int r;
+};
+
+// The first pass: one wedge per sector, clockwise from the running angle.
+void DrawWedges(TCanvas& canvas, const TWheelFrame& f, int n, long double& a, long double step) {
+    for (int j = 0; j < n; ++j) {
+        const TPoint p1 = RimPoint(a, f.cx, f.cy, f.r);
+        a += step;
+        const TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
+        canvas.Pen.Color = clWhite;
+        canvas.Brush.Color = SectorColour(j);
+        canvas.Pen.Width = std::max(f.r / 30, 1);
+        // The canvas runs counter-clockwise, so the clockwise wedge P1..P2 is given as P2, P1.
+        canvas.Pie(f.cx - f.r, f.cy - f.r, f.cx + f.r, f.cy + f.r, p2.x, p2.y, p1.x, p1.y);
+    }
+}
+
+// The second pass: each sector's label, then the peg on its leading boundary. Leaves the
+// brush black.
+void DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelFrame& f, int n,
+                       long double& a, long double step) {
+    const bool eliminate = model.Settings.Eliminate;
+    const int d = f.r / 64;
+    for (int j = 0; j < n; ++j) {
+        const TPoint p1 = RimPoint(a, f.cx, f.cy, f.r);
+        a += step;
+        const TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
+        canvas.Pen.Color = clWhite;
+        canvas.Brush.Color = SectorColour(j);
+        // A won sector shows its label in its own colour: only the shadow stands out.
+        const TColor labelColour = eliminate && IsUsedSector(model, j) ? SectorColour(j) : clWhite;
+        CentredText(canvas, (f.cx + 2 * p1.x + 2 * p2.x) / 5, (f.cy + 2 * p1.y + 2 * p2.y) / 5,
+                    model.SectorLabel(j), labelColour);
+        canvas.Pen.Width = 0;
+        canvas.Brush.Color = clBlack;
+        canvas.Ellipse(p1.x - d, p1.y - d, p1.x + d, p1.y + d);
+    }
+}
+
+// The pointer touches the rim at screen angle 45, in the brush left by the passes (black).
+void DrawPointer(TCanvas& canvas, const TWheelFrame& f, bool kick) {
+    const int g = f.r * 100 / 140;
+    const int px = f.cx + g;
+    const int py = f.cy - g;
+    const int s = f.r / 8;
+    const int k = s / 4;
+    canvas.Pen.Color = clRed;
+    canvas.Pen.Width = f.r / 32;
+    if (kick) {
+        canvas.Polygon({{px + k, py + k}, {px + s + k, py - k}, {px - k, py - s + k}});
+    } else {
+        canvas.Polygon({{px, py}, {px + s, py}, {px, py - s}});
+    }
+}
+
+void DrawHub(TCanvas& canvas, const TWheelFrame& f) {
+    const int h = f.r / 32;
+    canvas.Pen.Width = 0;
+    canvas.Brush.Color = clBlack;
+    canvas.Ellipse(f.cx - h, f.cy - h, f.cx + h, f.cy + h);
+}
+
+// The winner's label in a rounded badge at the top right.
+void DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
+    const std::string text = " " + model.SectorLabel(model.Winner) + " ";
+    const TSize extent = canvas.TextExtent(text);
+    const int w = extent.cx;
+    const int t = extent.cy;
+    canvas.Pen.Color = clWhite;
+    canvas.Brush.Color = SectorColour(model.Winner);
+    canvas.RoundRect(CW - w, 0, CW, t, w / 6, t / 6);
+    TextWithShadow(canvas, CW - w, 0, text, clWhite);
+}
+
+} // namespace
+
 void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH) {
     canvas.Brush.Color = clBlack;
     canvas.FillRect({0, 0, CW, CH});
 
-    const int r = std::min(CW, CH) * 9 / 10 / 2;
-    const int cx = CW / 2;
-    const int cy = CH / 2;
+    const TWheelFrame frame{.cx = CW / 2, .cy = CH / 2, .r = std::min(CW, CH) * 9 / 10 / 2};
     canvas.Font.Name = "Arial";
     canvas.Font.Bold = true;
     canvas.Font.Italic = false;
     canvas.Font.Underline = false;
-    canvas.Font.Size = r / 6;
+    canvas.Font.Size = frame.r / 6;
 
     const int n = std::min(model.Settings.Sectors, MaxDrawnSectors);
     if (n > 0) {
@@ -74,65 +154,13 @@ void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH) {
         // One running angle through both passes: the second pass is a full turn on, which
         // gives the same rim points.
         long double a = model.Angle;
-        for (int j = 0; j < n; ++j) {
-            const TPoint p1 = RimPoint(a, cx, cy, r);
-            a += step;
-            const TPoint p2 = RimPoint(a, cx, cy, r);
-            canvas.Pen.Color = clWhite;
-            canvas.Brush.Color = SectorColour(j);
-            canvas.Pen.Width = std::max(r / 30, 1);
-            // The canvas runs counter-clockwise, so the clockwise wedge P1..P2 is given as P2, P1.
-            canvas.Pie(cx - r, cy - r, cx + r, cy + r, p2.x, p2.y, p1.x, p1.y);
-        }
-        const bool eliminate = model.Settings.Eliminate;
-        const int d = r / 64;
-        for (int j = 0; j < n; ++j) {
-            const TPoint p1 = RimPoint(a, cx, cy, r);
-            a += step;
-            const TPoint p2 = RimPoint(a, cx, cy, r);
-            canvas.Pen.Color = clWhite;
-            canvas.Brush.Color = SectorColour(j);
-            // A won sector shows its label in its own colour: only the shadow stands out.
-            const TColor labelColour =
-                eliminate && IsUsedSector(model, j) ? SectorColour(j) : clWhite;
-            CentredText(canvas, (cx + 2 * p1.x + 2 * p2.x) / 5, (cy + 2 * p1.y + 2 * p2.y) / 5,
-                        model.SectorLabel(j), labelColour);
-            canvas.Pen.Width = 0;
-            canvas.Brush.Color = clBlack;
-            canvas.Ellipse(p1.x - d, p1.y - d, p1.x + d, p1.y + d);
-        }
+        DrawWedges(canvas, frame, n, a, step);
+        DrawLabelsAndPegs(canvas, model, frame, n, a, step);
     }
-
-    // The pointer touches the rim at screen angle 45; the brush is still black.
-    const int g = r * 100 / 140;
-    const int px = cx + g;
-    const int py = cy - g;
-    const int s = r / 8;
-    const int k = s / 4;
-    canvas.Pen.Color = clRed;
-    canvas.Pen.Width = r / 32;
-    if (model.PointerKick) {
-        canvas.Polygon({{px + k, py + k}, {px + s + k, py - k}, {px - k, py - s + k}});
-    } else {
-        canvas.Polygon({{px, py}, {px + s, py}, {px, py - s}});
-    }
+    DrawPointer(canvas, frame, model.PointerKick);
     model.PointerKick = false;
-
-    const int h = r / 32;
-    canvas.Pen.Width = 0;
-    canvas.Brush.Color = clBlack;
-    canvas.Ellipse(cx - h, cy - h, cx + h, cy + h);
-
-    if (!model.Spinning && model.Winner >= 0) {
-        const std::string text = " " + model.SectorLabel(model.Winner) + " ";
-        const TSize extent = canvas.TextExtent(text);
-        const int w = extent.cx;
-        const int t = extent.cy;
-        canvas.Pen.Color = clWhite;
-        canvas.Brush.Color = SectorColour(model.Winner);
-        canvas.RoundRect(CW - w, 0, CW, t, w / 6, t / 6);
-        TextWithShadow(canvas, CW - w, 0, text, clWhite);
-    }
+    DrawHub(canvas, frame);
+    if (!model.Spinning && model.Winner >= 0) DrawBadge(canvas, model, CW);
 }
 
 } // namespace gyrovant

@@ -65,6 +65,10 @@ char UpCaseChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+char LowerCaseChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 int DigitValue(char c) {
     return IsDigitChar(c) ? c - '0' : 0;
 }

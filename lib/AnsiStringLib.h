@@ -7,9 +7,15 @@
 
 namespace gyrovant {
 
+// Key characters as the forms' key handlers receive them.
+constexpr char KeyEnter = 13;
+constexpr char KeyEscape = 27;
+constexpr char KeySpace = 32;
+
 bool IsAlphaChar(char c);
 bool IsDigitChar(char c);
 char UpCaseChar(char c);
+char LowerCaseChar(char c);
 int DigitValue(char c);
 char DigitChar(int digit);
 

@@ -40,6 +40,89 @@ void DrawTriangle(TCanvas& canvas, int lineHeight) {
     canvas.MoveTo(origin.x + 2 * half + 1, origin.y);
 }
 
+// What the escape sequences have set so far while one text is drawn.
+struct TMarkupState {
+    int entrySize;
+    TColor entryColor;
+    int baseLineHeight;
+    std::uint16_t tabStep;
+    std::uint16_t left;
+    int lineHeight;    // of the size in force
+    int tallestOnLine; // of the segments drawn on this line
+    std::uint8_t tabCount = 0;
+    bool highlight = false;
+};
+
+// Sizes derive from the entry size, so repeated size sequences do not compound.
+void SetSize(TCanvas& canvas, TMarkupState& state, int size) {
+    canvas.Font.Size = size;
+    state.lineHeight = canvas.TextHeight("Ag");
+}
+
+void ApplyEscape(TCanvas& canvas, TMarkupState& state, char code) {
+    if (code == '0') {
+        canvas.Font.Color = state.entryColor;
+        return;
+    }
+    if (code >= '1' && code <= '?') {
+        canvas.Font.Color = MarkupColors[code - '1'];
+        return;
+    }
+    switch (UpCaseChar(code)) {
+    case 'B':
+        canvas.Font.Bold = !canvas.Font.Bold;
+        break;
+    case 'I':
+        canvas.Font.Italic = !canvas.Font.Italic;
+        break;
+    case 'U':
+        canvas.Font.Underline = !canvas.Font.Underline;
+        break;
+    case 'H':
+        state.highlight = !state.highlight;
+        break;
+    case 'N':
+        canvas.MoveTo(state.left, canvas.PenPos.y + state.tallestOnLine);
+        state.tallestOnLine = state.baseLineHeight;
+        state.tabCount = 0;
+        break;
+    case 'T':
+        ++state.tabCount;
+        canvas.MoveTo(state.left + state.tabCount * state.tabStep, canvas.PenPos.y);
+        break;
+    case 'D':
+        DrawTriangle(canvas, state.lineHeight);
+        break;
+    case '[':
+        canvas.Font.Size = state.entrySize;
+        state.lineHeight = state.baseLineHeight;
+        break;
+    case '|':
+        SetSize(canvas, state, 3 * state.entrySize / 2);
+        break;
+    case ']':
+        SetSize(canvas, state, 2 * state.entrySize);
+        break;
+    case '^':
+        SetSize(canvas, state, 2 * state.entrySize / 3);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawSegment(TCanvas& canvas, TMarkupState& state, const std::string& segment) {
+    const TSize extent = canvas.TextExtent(segment);
+    const TPoint at = canvas.PenPos;
+    if (state.highlight) {
+        DrawHighlighted(canvas, at, extent, segment);
+    } else {
+        canvas.TextOut(at.x, at.y, segment);
+    }
+    canvas.MoveTo(at.x + extent.cx, at.y);
+    state.tallestOnLine = std::max(state.tallestOnLine, state.lineHeight);
+}
+
 } // namespace
 
 void DrawMarkupText(TCanvas& canvas, std::uint16_t X, std::uint16_t Y, std::uint16_t Border,
@@ -47,102 +130,34 @@ void DrawMarkupText(TCanvas& canvas, std::uint16_t X, std::uint16_t Y, std::uint
     canvas.Font.Bold = false;
     canvas.Font.Italic = false;
     canvas.Font.Underline = false;
-    const int entrySize = canvas.Font.Size;
-    const TColor entryColor = canvas.Font.Color;
     const int baseLineHeight = canvas.TextHeight("Ag") + 1;
-    const std::uint16_t tabStep = Word(canvas.TextWidth("A") * TabWidth);
-    const std::uint16_t left = Word(X + Border);
-
-    Width = 0;
-    canvas.MoveTo(left, Word(Y + Border));
-    int lineHeight = baseLineHeight;    // of the size in force
-    int tallestOnLine = baseLineHeight; // of the segments drawn on this line
-    std::uint8_t tabCount = 0;
-    bool highlight = false;
-
-    // Sizes derive from the entry size, so repeated size sequences do not compound.
-    auto setSize = [&](int size) {
-        canvas.Font.Size = size;
-        lineHeight = canvas.TextHeight("Ag");
+    TMarkupState state{
+        .entrySize = canvas.Font.Size,
+        .entryColor = canvas.Font.Color,
+        .baseLineHeight = baseLineHeight,
+        .tabStep = Word(canvas.TextWidth("A") * TabWidth),
+        .left = Word(X + Border),
+        .lineHeight = baseLineHeight,
+        .tallestOnLine = baseLineHeight,
     };
 
+    Width = 0;
+    canvas.MoveTo(state.left, Word(Y + Border));
     const int length = static_cast<int>(text.size());
     int p = 1;
     while (p <= length) {
         int e = PosCharFrom(p, EscapeChar, text);
         if (e == 0) e = length + 1;
-
-        if (e > p) {
-            const std::string segment = text.substr(p - 1, e - p);
-            const TSize extent = canvas.TextExtent(segment);
-            const TPoint at = canvas.PenPos;
-            if (highlight) {
-                DrawHighlighted(canvas, at, extent, segment);
-            } else {
-                canvas.TextOut(at.x, at.y, segment);
-            }
-            canvas.MoveTo(at.x + extent.cx, at.y);
-            tallestOnLine = std::max(tallestOnLine, lineHeight);
-        }
+        if (e > p) DrawSegment(canvas, state, text.substr(p - 1, e - p));
         Width = std::max(Width, Word(canvas.PenPos.x + Border));
-
         // A lone escape at the very end has no sequence character and is dropped.
-        if (e < length) {
-            const char code = text[e];
-            if (code == '0') {
-                canvas.Font.Color = entryColor;
-            } else if (code >= '1' && code <= '?') {
-                canvas.Font.Color = MarkupColors[code - '1'];
-            } else {
-                switch (UpCaseChar(code)) {
-                case 'B':
-                    canvas.Font.Bold = !canvas.Font.Bold;
-                    break;
-                case 'I':
-                    canvas.Font.Italic = !canvas.Font.Italic;
-                    break;
-                case 'U':
-                    canvas.Font.Underline = !canvas.Font.Underline;
-                    break;
-                case 'H':
-                    highlight = !highlight;
-                    break;
-                case 'N':
-                    canvas.MoveTo(left, canvas.PenPos.y + tallestOnLine);
-                    tallestOnLine = baseLineHeight;
-                    tabCount = 0;
-                    break;
-                case 'T':
-                    ++tabCount;
-                    canvas.MoveTo(left + tabCount * tabStep, canvas.PenPos.y);
-                    break;
-                case 'D':
-                    DrawTriangle(canvas, lineHeight);
-                    break;
-                case '[':
-                    canvas.Font.Size = entrySize;
-                    lineHeight = baseLineHeight;
-                    break;
-                case '|':
-                    setSize(3 * entrySize / 2);
-                    break;
-                case ']':
-                    setSize(2 * entrySize);
-                    break;
-                case '^':
-                    setSize(2 * entrySize / 3);
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
+        if (e < length) ApplyEscape(canvas, state, text[e]);
         p = e + 2;
     }
 
-    Height = Word(canvas.PenPos.y + tallestOnLine + Border);
-    canvas.Font.Size = entrySize;
-    canvas.Font.Color = entryColor;
+    Height = Word(canvas.PenPos.y + state.tallestOnLine + Border);
+    canvas.Font.Size = state.entrySize;
+    canvas.Font.Color = state.entryColor;
 }
 
 void DrawFrame(TCanvas& canvas, int Left, int Top, int Right, int Bottom, std::uint8_t Style) {

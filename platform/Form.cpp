@@ -35,7 +35,6 @@ constexpr int FramePollMs = 20;
 } // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     ApplyFlags();
 }
 

@@ -38,8 +38,6 @@ public:
     TQtCanvas(const TQtCanvas&) = delete;
     TQtCanvas& operator=(const TQtCanvas&) = delete;
 
-    QPainter& Painter() { return *FPainter; }
-
     // The Qt font a canvas font stands for.
     static QFont ToQFont(const TFont& font);
 

@@ -44,10 +44,6 @@ struct TSettingsStore {
 
 TSettingsStore Store;
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // CR LF, a lone LF and a lone CR each end a line; a last line without an end still counts;
 // a NUL ends the text.
 std::vector<std::string> SplitLines(const std::string& data) {
@@ -318,7 +314,7 @@ std::string DefaultTitle(const std::string& exeFileName) {
     std::string title = exeFileName.substr(exeFileName.find_last_of('/') + 1);
     title = title.substr(0, title.find('.'));
     for (std::size_t i = 1; i < title.size(); ++i)
-        title[i] = LowerAscii(title[i]);
+        title[i] = LowerCaseChar(title[i]);
     return title;
 }
 

@@ -3,6 +3,7 @@
 #include "game/MainUnit.h"
 
 #include "platform/Services.h"
+#include "tests/support/ScopedHooks.h"
 
 #include <QAccessible>
 #include <QDBusConnection>
@@ -35,10 +36,7 @@ protected:
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     }
-    void TearDown() override {
-        Form.reset();
-        Hooks() = {};
-    }
+    void TearDown() override { Form.reset(); }
 
     // Types the key; on a real display it arrives through the event loop.
     void Press(char key) {
@@ -55,6 +53,7 @@ protected:
     }
 
     std::unique_ptr<TMainForm> Form;
+    TScopedHooks ResetHooks;
 };
 
 // Accessibility events about one object, with its description at that moment.

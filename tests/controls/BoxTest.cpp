@@ -1,6 +1,7 @@
 #include "controls/Box.h"
 
 #include "tests/support/PaintCounter.h"
+#include "tests/support/ScopedPalette.h"
 
 #include <QApplication>
 #include <QImage>
@@ -22,15 +23,6 @@ const QColor Dark(70, 60, 50);
 // A palette whose highlight and shadow colours stand apart from the ground.
 class BoxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Saved = QApplication::palette();
-        QPalette palette = Saved;
-        palette.setColor(QPalette::Light, Light);
-        palette.setColor(QPalette::Dark, Dark);
-        QApplication::setPalette(palette);
-    }
-    void TearDown() override { QApplication::setPalette(Saved); }
-
     // The box drawn over a known ground: 'D' dark, 'L' light, '.' ground, '?' anything else.
     static std::vector<std::string> Picture(TBox& box) {
         QImage image(box.size(), QImage::Format_RGB32);
@@ -55,7 +47,7 @@ protected:
         box.SetLineRight(right);
     }
 
-    QPalette Saved;
+    TScopedPalette Palette{{QPalette::Light, Light}, {QPalette::Dark, Dark}};
 };
 
 TEST_F(BoxTest, EtchesTheChosenEdgesOnly) {
@@ -109,22 +101,13 @@ TEST_F(BoxTest, ClosedFrameCornersOfALargerBox) {
 }
 
 TEST_F(BoxTest, WritingAnEdgeRepaintsEvenWithTheSameValue) {
-    QWidget window;
-    window.resize(100, 60);
-    auto* box = new TBox(&window);
-    box->setGeometry(10, 10, 50, 20);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    PaintCounter counter;
-    box->installEventFilter(&counter);
+    TShownWidget<TBox> shown({100, 60}, {10, 10, 50, 20});
+    ASSERT_TRUE(shown.WaitExposed());
+    TBox* box = shown.Widget;
     const std::vector<void (TBox::*)(bool)> setters = {&TBox::SetLineTop, &TBox::SetLineBottom,
                                                        &TBox::SetLineLeft, &TBox::SetLineRight};
     for (auto setter : setters) {
-        QApplication::processEvents();
-        counter.Count = 0;
-        (box->*setter)(true);
-        QApplication::processEvents();
-        EXPECT_GE(counter.Count, 1);
+        EXPECT_GE(shown.PaintsDuring([&] { (box->*setter)(true); }), 1);
     }
 }
 

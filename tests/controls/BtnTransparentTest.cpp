@@ -3,6 +3,7 @@
 #include "tests/support/PaintCounter.h"
 
 #include "platform/QtCanvas.h"
+#include "tests/support/ScopedPalette.h"
 
 #include <QApplication>
 #include <QImage>
@@ -46,16 +47,6 @@ QImage SquareGlyph() {
 
 class BtnTransparentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Saved = QApplication::palette();
-        QPalette palette = Saved;
-        palette.setColor(QPalette::Light, Light);
-        palette.setColor(QPalette::Dark, Dark);
-        palette.setColor(QPalette::WindowText, MenuText);
-        QApplication::setPalette(palette);
-    }
-    void TearDown() override { QApplication::setPalette(Saved); }
-
     static TSize Extent(const std::string& text) {
         QImage scratch(1, 1, QImage::Format_RGB32);
         TQtCanvas canvas(scratch);
@@ -94,7 +85,8 @@ protected:
         return button;
     }
 
-    QPalette Saved;
+    TScopedPalette Palette{
+        {QPalette::Light, Light}, {QPalette::Dark, Dark}, {QPalette::WindowText, MenuText}};
 };
 
 TEST_F(BtnTransparentTest, StartsAsTheDefaultButton) {
@@ -419,14 +411,9 @@ TEST_F(BtnTransparentTest, GlyphIsTheButtonsOwnCopy) {
 }
 
 TEST_F(BtnTransparentTest, EveryPropertyWriteRepaintsEvenWhenUnchanged) {
-    QWidget window;
-    window.resize(120, 60);
-    auto* button = new TBtnTransparent(&window);
-    button->setGeometry(10, 10, 80, 26);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    PaintCounter counter;
-    button->installEventFilter(&counter);
+    TShownWidget<TBtnTransparent> shown({120, 60}, {10, 10, 80, 26});
+    ASSERT_TRUE(shown.WaitExposed());
+    TBtnTransparent* button = shown.Widget;
     const std::vector<std::function<void()>> writes = {
         [&] { button->SetCaption(button->Caption()); },
         [&] { button->SetGlyph(button->Glyph()); },
@@ -438,11 +425,7 @@ TEST_F(BtnTransparentTest, EveryPropertyWriteRepaintsEvenWhenUnchanged) {
     };
     int i = 0;
     for (const auto& write : writes) {
-        QApplication::processEvents();
-        counter.Count = 0;
-        write();
-        QApplication::processEvents();
-        EXPECT_GE(counter.Count, 1) << "write " << i++;
+        EXPECT_GE(shown.PaintsDuring(write), 1) << "write " << i++;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/Container.h"
 #include "platform/UpDown.h"
+#include "tests/support/TypeInto.h"
 
 #include <QApplication>
 #include <QImage>
@@ -46,12 +47,7 @@ public:
     QLineEdit* Edit() const { return control->Edit(); }
 
     // Replaces the edit box's text by typing, as a user would.
-    void Type(const QString& text) {
-        Edit()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(Edit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(Edit(), Qt::Key_Delete);
-        QTest::keyClicks(Edit(), text);
-    }
+    void Type(const QString& text) { TypeInto(Edit(), text); }
 
     void Leave() { other->setFocus(Qt::TabFocusReason); }
 
@@ -83,13 +79,20 @@ TEST_F(EditUpDownTest, FreshControlShowsZeroInZeroToHundred) {
     EXPECT_EQ(control->Spin()->focusPolicy(), Qt::NoFocus);
 }
 
-TEST(EditUpDownBitLength, CountsSignificantBitsOfTheUnsignedValue) {
+// Hex text is padded to one digit per four significant bits of the maximum.
+TEST_F(EditUpDownTest, HexDigitsCoverTheSignificantBitsOfMax) {
     const struct {
-        std::uint32_t u;
-        int bits;
-    } cases[] = {{0, 0}, {1, 1}, {100, 7}, {255, 8}, {256, 9}, {0xFFFFFFFFu, 32}};
-    for (const auto& c : cases)
-        EXPECT_EQ(TEditUpDown::BitLength(c.u), c.bits) << c.u;
+        std::int32_t max;
+        const char* text;
+    } cases[] = {{0, "0"}, {1, "0"}, {100, "00"}, {255, "00"}, {256, "000"}, {INT_MAX, "00000000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max);
+        TEditUpDown e(&host);
+        e.SetMax(c.max);
+        e.SetHex(true);
+        e.SetValue(0);
+        EXPECT_EQ(e.Edit()->text(), c.text);
+    }
 }
 
 // Property writes clamp and rewrite the text at once, in the order they are made, and never

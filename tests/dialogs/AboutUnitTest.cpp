@@ -4,6 +4,7 @@
 #include "lib/WindowsLib.h"
 #include "platform/Colors.h"
 #include "platform/Services.h"
+#include "tests/support/ScopedHooks.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -65,14 +66,12 @@ protected:
         Form = std::make_unique<TAboutForm>();
     }
 
-    void TearDown() override {
-        Form.reset();
-        Hooks() = TServiceHooks();
-    }
+    void TearDown() override { Form.reset(); }
 
     TPoint Cursor{100, 120};
     std::vector<std::string> Opened;
     std::unique_ptr<TAboutForm> Form;
+    TScopedHooks ResetHooks;
 };
 
 TEST_F(AboutFormTest, ActivationShowsTitleVersionAndIcons) {

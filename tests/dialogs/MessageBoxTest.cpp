@@ -5,6 +5,8 @@
 #include "controls/Box.h"
 #include "controls/BtnTransparent.h"
 #include "platform/Services.h"
+#include "tests/support/ScopedHooks.h"
+#include "tests/support/ScopedPalette.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -49,6 +51,10 @@ std::vector<TBtnTransparent*> Buttons(TMessageBoxForm& box) {
     return buttons;
 }
 
+TBox& FooterOf(TMessageBoxForm& box) {
+    return *box.findChild<TBox*>("Box");
+}
+
 // The client area as drawn, without the window's frame.
 QImage ClientImage(TMessageBoxForm& box) {
     return box.grab().toImage().copy(
@@ -63,22 +69,9 @@ QPoint Centre(QWidget& child) {
 class MessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Saved = QApplication::palette();
-        QPalette palette = Saved;
-        palette.setColor(QPalette::Button, Face);
-        palette.setColor(QPalette::Midlight, ScrollBar);
-        palette.setColor(QPalette::Dark, Shadow);
-        palette.setColor(QPalette::Base, Window);
-        palette.setColor(QPalette::Light, Qt::white);
-        palette.setColor(QPalette::WindowText, Qt::black);
-        QApplication::setPalette(palette);
         SetScreens(1, {1920, 1080}, {1920, 1080});
         Hooks().CursorPos = [] { return TPoint{100, 100}; };
         Hooks().Beep = [this] { ++Beeps; };
-    }
-    void TearDown() override {
-        Hooks() = TServiceHooks{};
-        QApplication::setPalette(Saved);
     }
 
     static void SetScreens(int monitors, TSize primary, TSize desktop) {
@@ -116,18 +109,22 @@ protected:
         return Run([&] { return ShowMarkupMessage(kind, text, buttons); }, drive);
     }
 
-    QPalette Saved;
+    TScopedPalette Palette{{QPalette::Button, Face},     {QPalette::Midlight, ScrollBar},
+                           {QPalette::Dark, Shadow},     {QPalette::Base, Window},
+                           {QPalette::Light, Qt::white}, {QPalette::WindowText, Qt::black}};
     int Beeps = 0;
+    TScopedHooks ResetHooks;
 };
 
 TEST_F(MessageBoxTest, OneLineWithOkHasTheSmallestLayout) {
     Show("OK", [](TMessageBoxForm& box) {
         EXPECT_EQ(box.ClientWidth(), 118);
         EXPECT_EQ(box.ClientHeight(), 97);
-        EXPECT_EQ(box.Box->geometry(), QRect(0, 65, 118, 32));
-        EXPECT_TRUE(box.Box->LineTop());
-        EXPECT_FALSE(box.Box->LineBottom() || box.Box->LineLeft() || box.Box->LineRight());
-        EXPECT_EQ(box.pbImage->geometry(), QRect(4, 4, 53, 53));
+        TBox& footer = FooterOf(box);
+        EXPECT_EQ(footer.geometry(), QRect(0, 65, 118, 32));
+        EXPECT_TRUE(footer.LineTop());
+        EXPECT_FALSE(footer.LineBottom() || footer.LineLeft() || footer.LineRight());
+        EXPECT_EQ(box.findChild<QWidget*>("pbImage")->geometry(), QRect(4, 4, 53, 53));
         const auto buttons = Buttons(box);
         ASSERT_EQ(buttons.size(), 1u);
         EXPECT_EQ(buttons[0]->geometry(), QRect(4, 69, 80, 26));
@@ -195,7 +192,7 @@ TEST_F(MessageBoxTest, ButtonsComeFromTheCommaListWithKeywordGlyphs) {
                 }
             }
             EXPECT_EQ(box.ClientWidth(), std::max(118, 4 + 84 * n)) << c.list;
-            EXPECT_EQ(box.Box->width(), box.ClientWidth()) << c.list;
+            EXPECT_EQ(FooterOf(box).width(), box.ClientWidth()) << c.list;
         });
     }
 }
@@ -250,7 +247,7 @@ TEST_F(MessageBoxTest, OtherCharactersBeepAndKeepTheBoxOpen) {
             EXPECT_TRUE(box.isVisible()) << key;
         }
         EXPECT_EQ(Beeps, 3);
-        EXPECT_EQ(box.FResult, -1);
+        EXPECT_EQ(box.Result(), -1);
         QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
     });
     EXPECT_EQ(result, -1);
@@ -370,7 +367,7 @@ TEST_F(MessageBoxTest, HelpTextFitsInsideItsFrame) {
             const QImage image = ClientImage(box);
             // The frame's right edge is at client width - 7, its bottom 9 above the footer.
             const int right = box.ClientWidth() - 7;
-            const int bottom = box.Box->y() - 9;
+            const int bottom = FooterOf(box).y() - 9;
             EXPECT_EQ(image.pixelColor(right, 40), Window);
             EXPECT_EQ(image.pixelColor(100, bottom), Window);
             // Ink inside the frame, and a clear margin inside its right and bottom edges.

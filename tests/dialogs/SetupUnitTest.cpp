@@ -5,6 +5,8 @@
 #include "game/WheelModel.h"
 #include "platform/Colors.h"
 #include "platform/Services.h"
+#include "tests/support/ScopedHooks.h"
+#include "tests/support/TypeInto.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -50,7 +52,6 @@ public:
     }
     void TearDown() override {
         if (form.isVisible()) form.close();
-        Hooks() = TServiceHooks();
     }
 
     // Runs the dialog modally for real; the actions run inside its nested loop once the
@@ -80,15 +81,11 @@ public:
     static void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
     // Replaces a spin edit's text by typing, leaving it pending.
-    static void Type(TEditUpDown* edit, const QString& text) {
-        edit->Edit()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(edit->Edit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit->Edit(), Qt::Key_Delete);
-        QTest::keyClicks(edit->Edit(), text);
-    }
+    static void Type(TEditUpDown* edit, const QString& text) { TypeInto(edit->Edit(), text); }
 
     GameSettings settings;
     TSetupForm form{settings};
+    TScopedHooks ResetHooks;
 };
 
 TEST_F(SetupFormTest, ShowsTheSettingsClampedAndStoresThemEvenUnchanged) {

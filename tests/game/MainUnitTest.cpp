@@ -8,6 +8,7 @@
 
 #include "platform/Services.h"
 #include "settings/INIUnit.h"
+#include "tests/support/ScopedHooks.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -32,14 +33,12 @@ protected:
         Form->Timer->stop(); // ticks are driven by hand
         Form->Model().Settings.Friction = 98;
     }
-    void TearDown() override {
-        Form.reset();
-        Hooks() = {};
-    }
+    void TearDown() override { Form.reset(); }
     void Type(char key) { QTest::keyClick(Form.get(), key); }
 
     std::vector<std::string> Sounds;
     std::unique_ptr<TMainForm> Form;
+    TScopedHooks ResetHooks;
 };
 
 TEST_F(MainFormTest, HelpTextKeepsEveryEscapeForTheMarkup) {

@@ -4,6 +4,7 @@
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/Services.h"
+#include "tests/support/ScopedHooks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,7 +110,7 @@ TEST(GradientFillTest, PaintsRowsOfAnImageInsideTheRectangleOnly) {
 
 class ScreenHooks : public ::testing::Test {
 protected:
-    void TearDown() override { Hooks() = TServiceHooks(); }
+    TScopedHooks ResetHooks;
 };
 
 TEST_F(ScreenHooks, PlaceFormAtCursorKeepsTheWindowOnTheDesktop) {
@@ -189,7 +190,6 @@ protected:
     }
 
     void TearDown() override {
-        Hooks() = TServiceHooks();
         ApplicationChooser() = nullptr;
         for (const auto& [name, value] : SavedEnv) {
             if (value.has_value()) {
@@ -221,6 +221,7 @@ protected:
     std::vector<TDesktopApplication> Offered;
     QTemporaryDir Data;
     std::vector<std::pair<std::string, std::optional<std::string>>> SavedEnv;
+    TScopedHooks ResetHooks;
 };
 
 TEST_F(ShellHooks, ShellOpenAsksForTheDefaultActionAndEndsAtTheRoot) {

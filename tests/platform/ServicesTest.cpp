@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedHooks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,12 +19,10 @@ namespace {
 
 class ServicesTest : public testing::Test {
 protected:
-    void TearDown() override {
-        Hooks() = {};
-        QDir::setCurrent(FStartDir);
-    }
+    void TearDown() override { QDir::setCurrent(FStartDir); }
 
     QString FStartDir = QDir::currentPath();
+    TScopedHooks ResetHooks;
 };
 
 void Touch(const std::filesystem::path& path) {
