@@ -2,8 +2,8 @@
 
 #include "controls/Box.h"
 #include "controls/EditUpDown.h"
-#include "game/WheelModel.h"
 #include "lib/WindowsLib.h"
+#include "model/WheelModel.h"
 #include "platform/Colors.h"
 
 #include <QCheckBox>
