@@ -55,7 +55,7 @@ void CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor 
     TextWithShadow(canvas, x - extent.cx / 2, y - extent.cy / 2, text, colour);
 }
 
-void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH) {
+void RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     canvas.Brush.Color = clBlack;
     canvas.FillRect({0, 0, CW, CH});
 
@@ -116,7 +116,6 @@ void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH) {
     } else {
         canvas.Polygon({{px, py}, {px + s, py}, {px, py - s}});
     }
-    model.PointerKick = false;
 
     const int h = r / 32;
     canvas.Pen.Width = 0;
