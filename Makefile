@@ -15,8 +15,11 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# Extra cache settings for the configure step; make test turns warnings into errors.
+CMAKE_FLAGS ?=
+
 configure: deps
-	@cmake -S . -B $(BUILD) -G $(GENERATOR) >/dev/null
+	@cmake -S . -B $(BUILD) -G $(GENERATOR) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD)
@@ -24,6 +27,7 @@ build: configure
 run: build
 	@$(BUILD)/game/gyrovant
 
+test: CMAKE_FLAGS += -DGYROVANT_WERROR=ON
 test: build
 	@cd $(BUILD) && ctest --output-on-failure
 
@@ -39,13 +43,14 @@ package: build
 
 # Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -G $(GENERATOR) -DGYROVANT_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -G $(GENERATOR) -DGYROVANT_SANITIZE=ON -DGYROVANT_WERROR=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure
 
 # Each fuzz target under libFuzzer for FUZZ_SECONDS, starting from its corpus in fuzz/corpus.
 fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DGYROVANT_FUZZ=ON >/dev/null
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DGYROVANT_FUZZ=ON -DGYROVANT_WERROR=ON \
+		-DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) --target gyrovant_fuzzers
 	@$(SANITIZER_ENV) bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < clicks; ++i) {
         const auto start = std::chrono::steady_clock::now();
         gyrovant::PlaySoundAsync("clickfast.wav");
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               start)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         std::this_thread::sleep_for(std::chrono::milliseconds(i % 10 < 8 ? 50 : 5));
     }
     std::sort(ms.begin(), ms.end());

@@ -2,9 +2,9 @@
 
 #include "controls/Box.h"
 #include "controls/EditUpDown.h"
-#include "game/WheelModel.h"
 #include "lib/AnsiStringLib.h"
 #include "lib/WindowsLib.h"
+#include "model/WheelModel.h"
 #include "platform/Colors.h"
 
 #include <QCheckBox>

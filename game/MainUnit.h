@@ -2,7 +2,8 @@
 // The main window: shows the wheel, turns typed characters into spins, runs the 50 ms
 // game timer and offers the pop-up menu.
 
-#include "game/WheelModel.h"
+#include "game/ClockRandom.h"
+#include "model/WheelModel.h"
 #include "platform/Form.h"
 #include "settings/INIUnit.h"
 

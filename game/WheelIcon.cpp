@@ -1,7 +1,7 @@
 #include "game/WheelIcon.h"
 
-#include "game/WheelModel.h"
 #include "game/WheelRenderer.h"
+#include "model/WheelModel.h"
 #include "platform/QtCanvas.h"
 
 #include <QPainter>

@@ -124,7 +124,7 @@ void DrawHub(TCanvas& canvas, const TWheelFrame& f) {
 }
 
 // The winner's label in a rounded badge at the top right.
-void DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
+void DrawBadge(TCanvas& canvas, const const TWheelModel& model, int CW) {
     const std::string text = " " + model.SectorLabel(model.Winner) + " ";
     const TSize extent = canvas.TextExtent(text);
     const int w = extent.cx;
@@ -137,7 +137,7 @@ void DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
 
 } // namespace
 
-void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH) {
+void RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     canvas.Brush.Color = clBlack;
     canvas.FillRect({0, 0, CW, CH});
 
@@ -158,7 +158,6 @@ void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH) {
         DrawLabelsAndPegs(canvas, model, frame, n, a, step);
     }
     DrawPointer(canvas, frame, model.PointerKick);
-    model.PointerKick = false;
     DrawHub(canvas, frame);
     if (!model.Spinning && model.Winner >= 0) DrawBadge(canvas, model, CW);
 }

@@ -3,7 +3,7 @@
 // pointer, the hub and the winner's badge. Drawing goes onto the canvas it is given; sizing
 // the off-screen picture, choosing anti-aliasing and copying to the window are the caller's.
 
-#include "game/WheelModel.h"
+#include "model/WheelModel.h"
 #include "platform/Canvas.h"
 
 #include <array>
@@ -23,8 +23,8 @@ void TextWithShadow(TCanvas& canvas, int x, int y, const std::string& text, TCol
 // TextWithShadow with the text's cell centred on (x, y).
 void CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor colour);
 
-// Draws the picture for a client area of CW x CH pixels and clears model.PointerKick, so a
-// deflected pointer shows in exactly one picture.
-void RenderWheel(TCanvas& canvas, TWheelModel& model, int CW, int CH);
+// Draws the picture for a client area of CW x CH pixels, the pointer deflected while
+// model.PointerKick holds.
+void RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH);
 
 } // namespace gyrovant

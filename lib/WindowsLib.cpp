@@ -300,9 +300,9 @@ std::vector<std::string> DesktopExecArguments(const std::string& exec,
         inWord = true;
         if (c == '"') {
             for (++i; i < exec.size() && exec[i] != '"'; ++i) {
-                const bool escape = exec[i] == '\\' && i + 1 < exec.size() &&
-                                    std::string_view("\"`$\\").find(exec[i + 1]) !=
-                                        std::string_view::npos;
+                const bool escape =
+                    exec[i] == '\\' && i + 1 < exec.size() &&
+                    std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos;
                 if (escape) ++i;
                 word += exec[i];
             }

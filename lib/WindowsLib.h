@@ -52,8 +52,7 @@ struct TDesktopApplication {
 // document: quoting undone, "%f", "%F", "%u" and "%U" replaced by the document, "%%" by
 // "%", other field codes dropped; the document is added at the end when no field code asks
 // for it. Empty when the line names no program.
-std::vector<std::string> DesktopExecArguments(const std::string& exec,
-                                              const std::string& document);
+std::vector<std::string> DesktopExecArguments(const std::string& exec, const std::string& document);
 
 // The applications of the desktop entries in $XDG_DATA_HOME/applications (default
 // ~/.local/share/applications) and each of $XDG_DATA_DIRS/applications (default

@@ -13,12 +13,20 @@ using TColor = std::uint32_t;
 constexpr TColor RGBColor(int r, int g, int b) {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(TColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int GetRValue(TColor c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(TColor c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(TColor c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 constexpr TColor SystemColorFlag = 0x80000000u;
-constexpr TColor SystemColor(int index) { return SystemColorFlag | static_cast<TColor>(index); }
+constexpr TColor SystemColor(int index) {
+    return SystemColorFlag | static_cast<TColor>(index);
+}
 
 constexpr TColor clScrollBar = SystemColor(0);
 constexpr TColor clMenu = SystemColor(4);

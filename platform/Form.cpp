@@ -12,7 +12,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -155,8 +154,8 @@ void TForm::MoveOuter(int left, int top) {
     if (frame.isNull() || !testAttribute(Qt::WA_WState_Created)) {
         move(left, top);
     } else {
-        setGeometry(QRect(QPoint(ClientPos(left, frame.left()), ClientPos(top, frame.top())),
-                          size()));
+        setGeometry(
+            QRect(QPoint(ClientPos(left, frame.left()), ClientPos(top, frame.top())), size()));
     }
     FPlacedPos = geometry().topLeft();
 }
@@ -247,8 +246,7 @@ void TForm::CheckFrame() {
     }
     if (width || height) {
         ResizeClient(width ? ClientExtent(*width, frame.left() + frame.right()) : ClientWidth(),
-                     height ? ClientExtent(*height, frame.top() + frame.bottom())
-                            : ClientHeight());
+                     height ? ClientExtent(*height, frame.top() + frame.bottom()) : ClientHeight());
     }
     if (left || top) MoveOuter(left.value_or(Left()), top.value_or(Top()));
 }

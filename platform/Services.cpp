@@ -95,16 +95,15 @@ public:
         if (FContext == nullptr) return false;
         FPath = path;
         // A server without a sample cache still plays the file itself, below.
-        FApi->Cache(FContext, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
-                         FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
-                         static_cast<const char*>(nullptr));
+        FApi->Cache(FContext, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME, FPath.c_str(),
+                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", static_cast<const char*>(nullptr));
         return true;
     }
 
     void Play() override {
         FApi->Play(FContext, PlayId, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
-                        FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
-                        static_cast<const char*>(nullptr));
+                   FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+                   static_cast<const char*>(nullptr));
     }
 
     void Cancel() override { FApi->Cancel(FContext, PlayId); }
@@ -199,9 +198,9 @@ std::string ResolveSoundFile(const std::string& fileName, const std::string& exe
     for (const std::filesystem::path& folder : folders) {
         if (IsFile(folder / name)) return (folder / name).lexically_normal().string();
     }
-    const QString standard = QStandardPaths::locate(
-        QStandardPaths::GenericDataLocation,
-        QLatin1String(DataFolderName) + QLatin1Char('/') + FromLocal(fileName));
+    const QString standard = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                    QLatin1String(DataFolderName) +
+                                                        QLatin1Char('/') + FromLocal(fileName));
     return standard.isEmpty() ? std::string() : ToLocal(standard);
 }
 

@@ -2,7 +2,7 @@
 
 #include "controls/Box.h"
 #include "controls/EditUpDown.h"
-#include "game/WheelModel.h"
+#include "model/WheelModel.h"
 #include "platform/Colors.h"
 #include "platform/Services.h"
 #include "tests/support/ScopedHooks.h"

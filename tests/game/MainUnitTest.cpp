@@ -10,9 +10,9 @@
 #include "settings/INIUnit.h"
 #include "tests/support/ScopedHooks.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QAccessible>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +179,28 @@ TEST_F(MainFormTest, ResizeRedrawsForTheNewSizeAtOnce) {
     EXPECT_EQ(Form->Bitmap().size() / Form->Bitmap().devicePixelRatio(), QSize(300, 600));
     // A window taller than wide: the wheel is centred vertically, black above it.
     EXPECT_EQ(Form->Bitmap().pixelColor(150, 20), QColor(Qt::black));
+}
+
+// The renderer only reads the model; the window clears the kick once it has been drawn.
+TEST_F(MainFormTest, KickedPointerShowsInOnePictureOnly) {
+    Form->resize(200, 160);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    const auto expected = [&](bool kicked) {
+        TWheelModel model = Form->Model();
+        model.PointerKick = kicked;
+        QImage picture(Form->Bitmap().size(), QImage::Format_RGB32);
+        TQtCanvas canvas(picture);
+        canvas.Antialiased = true;
+        RenderWheel(canvas, model, picture.width(), picture.height());
+        return picture;
+    };
+    Form->Model().PointerKick = true;
+    Form->repaint();
+    EXPECT_FALSE(Form->Model().PointerKick);
+    EXPECT_EQ(Form->Bitmap(), expected(true));
+    Form->repaint();
+    EXPECT_EQ(Form->Bitmap(), expected(false));
 }
 
 TEST_F(MainFormTest, NewGameForgetsTheWinnerAndAllWins) {

@@ -77,11 +77,11 @@ TEST_F(WheelRendererTest, DrawsTheWholePictureInOrder) {
                     "Ellipse (245,195)-(255,205) pen #FF0000/0 brush #000000"));
 }
 
-TEST_F(WheelRendererTest, KickedPointerShowsInOnePictureOnly) {
+TEST_F(WheelRendererTest, KickedPointerIsDeflected) {
     Model.PointerKick = true;
     EXPECT_THAT(CallsStarting(Render(500, 400), "Polygon"),
                 ElementsAre("Polygon (383,77) (405,67) (373,55) pen #FF0000/5 brush #000000"));
-    EXPECT_FALSE(Model.PointerKick);
+    Model.PointerKick = false;
     EXPECT_THAT(CallsStarting(Render(500, 400), "Polygon"),
                 ElementsAre("Polygon (378,72) (400,72) (378,50) pen #FF0000/5 brush #000000"));
 }

@@ -320,8 +320,8 @@ TEST_F(ShellHooks, OpenWithDialogStartsTheChosenProgramWithThePathAsItsOnlyArgum
         EXPECT_TRUE(OpenWithDialog(nullptr, c.path));
         EXPECT_EQ(Log, c.log) << c.path;
     }
-    EXPECT_EQ(Offered, (std::vector<TDesktopApplication>{
-                           {"Viewer", "/opt/viewer/bin/view --new %U"}}));
+    EXPECT_EQ(Offered,
+              (std::vector<TDesktopApplication>{{"Viewer", "/opt/viewer/bin/view --new %U"}}));
 }
 
 TEST_F(ShellHooks, TheRealCurrentDirectoryEndsAtTheRoot) {
@@ -427,8 +427,8 @@ TEST_F(ShellHooks, OpenWithDialogRunsTheEntrysCommandLineWithoutAShell) {
                        "\n");
         Log.clear();
         EXPECT_TRUE(OpenWithDialog(nullptr, "/srv/a b.txt"));
-        EXPECT_EQ(Log, (std::vector<std::string>{"cd /srv/", "choose /srv/a b.txt", c.started,
-                                                 "cd /"}))
+        EXPECT_EQ(Log,
+                  (std::vector<std::string>{"cd /srv/", "choose /srv/a b.txt", c.started, "cd /"}))
             << c.exec;
     }
 }
@@ -479,7 +479,8 @@ TEST_F(ShellHooks, NoOpenerIsReportedOnlyByTheChooser) {
     qWarning("something else");
     qInstallMessageHandler(previous);
     EXPECT_FALSE(opened);
-    EXPECT_EQ(Log, (std::vector<std::string>{"cd /", "choose https://gyrovant.example.org/", "cd /"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"cd /", "choose https://gyrovant.example.org/", "cd /"}));
     EXPECT_EQ(Messages, std::vector<QString>{"something else"});
 }
 

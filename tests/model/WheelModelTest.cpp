@@ -1,10 +1,11 @@
-#include "game/WheelModel.h"
+#include "model/WheelModel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -126,10 +127,9 @@ TEST_F(WheelModelTest, TickChangesNothingPredictsTheNextTickExactly) {
             const TWheelModel before = model;
             bool acted = false;
             model.Tick([&] { acted = true; }, [&] { acted = true; });
-            const bool changed = acted || model.Angle != before.Angle ||
-                                 model.Spinning != before.Spinning ||
-                                 model.LastTenths != before.LastTenths ||
-                                 model.PointerKick != before.PointerKick;
+            const bool changed =
+                acted || model.Angle != before.Angle || model.Spinning != before.Spinning ||
+                model.LastTenths != before.LastTenths || model.PointerKick != before.PointerKick;
             ASSERT_TRUE(changed) << "friction " << friction << " tick " << ticks;
             model.PointerKick = false;
         }
@@ -331,24 +331,6 @@ TEST_F(WheelModelTest, EliminationCycleWithThreeSectors) {
     EXPECT_FALSE(model.Used[1]);
 }
 
-TEST_F(WheelModelTest, EliminationNeverRepeatsWithinACycleWithTheClockRandom) {
-    TClockRandom clock;
-    TWheelModel m([&clock](std::int32_t n) { return clock(n); });
-    m.Settings.Sectors = 3;
-    m.Settings.Eliminate = true;
-    for (int game = 0; game < 200; ++game) {
-        m.NewGame();
-        std::set<std::int32_t> winners;
-        for (int spin = 0; spin < 3; ++spin) {
-            char key = ' ';
-            ASSERT_EQ(m.HandleKey(key), TKeyAction::Spin);
-            winners.insert(m.Winner);
-            m.Spinning = false;
-        }
-        EXPECT_EQ(winners, (std::set<std::int32_t>{0, 1, 2}));
-    }
-}
-
 TEST_F(WheelModelTest, UsedMarksClearWhenAllHaveWonEvenWithoutElimination) {
     model.Settings.Sectors = 3;
     model.Used[0] = model.Used[1] = model.Used[2] = true;
@@ -419,8 +401,10 @@ TEST_F(WheelModelTest, LoadAndSaveSettings) {
 TEST_F(WheelModelTest, DamagedSettingsStaySafe) {
     for (std::int32_t sectors : {-5, 0, 1, 300, 2147483647}) {
         SCOPED_TRACE(sectors);
-        TClockRandom clock;
-        TWheelModel m([&clock](std::int32_t n) { return clock(n); });
+        std::mt19937 engine(static_cast<std::mt19937::result_type>(sectors));
+        TWheelModel m([&engine](std::int32_t n) {
+            return n <= 0 ? 0 : std::uniform_int_distribution<std::int32_t>(0, n - 1)(engine);
+        });
         m.Settings.Sectors = sectors;
         m.Settings.Eliminate = true;
         m.Settings.Friction = 100;
@@ -437,21 +421,6 @@ TEST_F(WheelModelTest, DamagedSettingsStaySafe) {
             EXPECT_TRUE(std::isfinite(static_cast<double>(m.Angle)));
         }
     }
-}
-
-TEST(ClockRandomTest, DrawsStayInRange) {
-    TClockRandom random;
-    EXPECT_EQ(random(0), 0);
-    EXPECT_EQ(random(-3), 0);
-    EXPECT_EQ(random(1), 0);
-    std::set<std::int32_t> seen;
-    for (int k = 0; k < 300; ++k) {
-        const std::int32_t r = random(3);
-        ASSERT_GE(r, 0);
-        ASSERT_LT(r, 3);
-        seen.insert(r);
-    }
-    EXPECT_EQ(seen.size(), 3u);
 }
 
 } // namespace

@@ -11,9 +11,9 @@
 namespace gyrovant {
 namespace {
 
+using std::chrono::milliseconds;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
-using std::chrono::milliseconds;
 
 // Logs what reaches the sound server; Load fails for files named "bad…" and takes LoadTime
 // on the server's clock.
@@ -70,9 +70,9 @@ TEST_F(ClickPlayerTest, NewClickCutsOffOnlyAClickBegunAtLeast15msAgo) {
         std::vector<std::string> after; // what follows the load and first play
     } cases[] = {
         {{0, 50, 100}, {"cancel", "play", "cancel", "play"}},
-        {{0, 5, 50}, {"play", "cancel", "play"}},   // 5 ms apart: both sound
-        {{0, 14, 29}, {"play", "cancel", "play"}},  // 14 ms: kept; 15 ms: cut off
-        {{0, 3, 6, 9}, {"play", "play", "play"}},   // a burst overlaps
+        {{0, 5, 50}, {"play", "cancel", "play"}},  // 5 ms apart: both sound
+        {{0, 14, 29}, {"play", "cancel", "play"}}, // 14 ms: kept; 15 ms: cut off
+        {{0, 3, 6, 9}, {"play", "play", "play"}},  // a burst overlaps
     };
     for (const auto& c : cases) {
         TLog& log = Log;
@@ -86,7 +86,8 @@ TEST_F(ClickPlayerTest, NewClickCutsOffOnlyAClickBegunAtLeast15msAgo) {
         player.Flush();
         std::vector<std::string> expected{"load /snd/click.wav", "play"};
         expected.insert(expected.end(), c.after.begin(), c.after.end());
-        EXPECT_THAT(log.Calls, ElementsAreArray(expected)) << "first gap " << *(c.times.begin() + 1);
+        EXPECT_THAT(log.Calls, ElementsAreArray(expected))
+            << "first gap " << *(c.times.begin() + 1);
     }
 }
 
@@ -107,9 +108,9 @@ TEST_F(ClickPlayerTest, SoundIsLoadedOnceAndMissingFilesAreSilent) {
     Player.Play("bad.wav", T0 + milliseconds(150));
     Player.Play("other.wav", T0 + milliseconds(200));
     Player.Flush();
-    EXPECT_THAT(Log.Calls, ElementsAre("load /snd/click.wav", "play", "cancel", "play",
-                                       "load /snd/bad.wav", "load /snd/other.wav", "cancel",
-                                       "play"));
+    EXPECT_THAT(Log.Calls,
+                ElementsAre("load /snd/click.wav", "play", "cancel", "play", "load /snd/bad.wav",
+                            "load /snd/other.wav", "cancel", "play"));
     EXPECT_EQ(Log.Outputs, 1);
 }
 

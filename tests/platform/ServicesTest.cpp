@@ -116,7 +116,8 @@ protected:
         Env.Set("XDG_DATA_DIRS", Dir("xdg").c_str());
     }
     std::filesystem::path Dir(const std::string& relative) {
-        const std::filesystem::path dir = std::filesystem::path(Root.path().toStdString()) / relative;
+        const std::filesystem::path dir =
+            std::filesystem::path(Root.path().toStdString()) / relative;
         std::filesystem::create_directories(dir);
         return dir;
     }

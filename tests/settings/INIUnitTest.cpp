@@ -695,18 +695,10 @@ TEST_F(PlacementTest, RestoredSizeIsKeptBetween100AndTheDesktop) {
         std::string stored;
         int width, height;
     } cases[] = {
-        {"0", 519, 464},
-        {"-1", 519, 464},
-        {"-2147483648", 519, 464},
-        {"1", 100, 100},
-        {"99", 100, 100},
-        {"100", 100, 100},
-        {"800", 800, 800},
-        {"1080", 1080, 1080},
-        {"1500", 1500, 1080},
-        {"2500", 1920, 1080},
-        {"40000", 1920, 1080},
-        {"2147483647", 1920, 1080},
+        {"0", 519, 464},      {"-1", 519, 464},      {"-2147483648", 519, 464},
+        {"1", 100, 100},      {"99", 100, 100},      {"100", 100, 100},
+        {"800", 800, 800},    {"1080", 1080, 1080},  {"1500", 1500, 1080},
+        {"2500", 1920, 1080}, {"40000", 1920, 1080}, {"2147483647", 1920, 1080},
         {"abc", 519, 464},
     };
     for (const auto& c : cases) {
@@ -821,7 +813,7 @@ TEST_F(PlacementTest, TheWaitForAFrameEndsAndWhatMovedMeanwhileStays) {
 
     // Sized by other means before the frame is known: that size stays, the position follows.
     TFramedForm resized;
-    resized.winId();  // as above
+    resized.winId(); // as above
     resized.SetLeft(200);
     resized.SetTop(100);
     resized.SetWidth(600);

@@ -20,11 +20,11 @@
 namespace {
 
 constexpr int Rate = 44100;
-constexpr int Window = Rate / 2000;         // 0.5 ms: the attack fits in one window
-constexpr int Before = Rate / 500;          // 2 ms looked back at
-constexpr int Dead = Rate * 3 / 1000;       // 3 ms: no two onsets closer than this
-constexpr int Threshold = 3000;             // a click peaks near 25000; silence is 0
-constexpr int Rise = 3;                     // an onset is this many times louder than before
+constexpr int Window = Rate / 2000;   // 0.5 ms: the attack fits in one window
+constexpr int Before = Rate / 500;    // 2 ms looked back at
+constexpr int Dead = Rate * 3 / 1000; // 3 ms: no two onsets closer than this
+constexpr int Threshold = 3000;       // a click peaks near 25000; silence is 0
+constexpr int Rise = 3;               // an onset is this many times louder than before
 
 std::vector<std::int16_t> ReadRaw(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,7 +43,8 @@ std::vector<std::int16_t> ReadWav(const char* path) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto le32 = [&](std::size_t at) {
         std::uint32_t v = 0;
-        for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+        for (int k = 3; k >= 0; --k)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
         return v;
     };
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
@@ -52,9 +53,9 @@ std::vector<std::int16_t> ReadWav(const char* path) {
             const std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
             std::vector<std::int16_t> samples;
             for (std::size_t i = at + 8; i + 1 < end; i += 2) {
-                samples.push_back(static_cast<std::int16_t>(
-                    static_cast<unsigned char>(bytes[i]) |
-                    (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+                samples.push_back(
+                    static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
             }
             return samples;
         }

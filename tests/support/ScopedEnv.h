@@ -17,8 +17,10 @@ public:
     TScopedEnv& operator=(const TScopedEnv&) = delete;
     ~TScopedEnv() {
         for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
-            if (it->second.isNull()) qunsetenv(it->first);
-            else qputenv(it->first, it->second);
+            if (it->second.isNull())
+                qunsetenv(it->first);
+            else
+                qputenv(it->first, it->second);
         }
     }
 

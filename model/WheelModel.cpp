@@ -1,9 +1,8 @@
-#include "game/WheelModel.h"
+#include "model/WheelModel.h"
 
 #include "lib/AnsiStringLib.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -178,16 +177,6 @@ void TWheelModel::SaveGameSettings(const IntWriter& write) const {
     write("Eliminate", Settings.Eliminate ? 1 : 0);
     write("Revs", Settings.Revs);
     write("Friction", Settings.Friction);
-}
-
-TClockRandom::TClockRandom()
-    : FEngine(static_cast<std::mt19937::result_type>(
-          std::chrono::high_resolution_clock::now().time_since_epoch().count())) {}
-
-std::int32_t TClockRandom::operator()(std::int32_t m) {
-    if (m <= 0) return 0;
-    std::uniform_int_distribution<std::int32_t> draw(0, m - 1);
-    return draw(FEngine);
 }
 
 } // namespace gyrovant

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 
 namespace gyrovant {
@@ -59,17 +58,6 @@ private:
     bool IsUsed(std::int32_t index) const;
 
     RandomFn Random;
-};
-
-// The program's uniform source: a Mersenne Twister seeded once from the clock, with an
-// unbiased bounded draw.
-class TClockRandom {
-public:
-    TClockRandom();
-    std::int32_t operator()(std::int32_t m);
-
-private:
-    std::mt19937 FEngine;
 };
 
 } // namespace gyrovant
