@@ -124,7 +124,7 @@ void DrawHub(TCanvas& canvas, const TWheelFrame& f) {
 }
 
 // The winner's label in a rounded badge at the top right.
-void DrawBadge(TCanvas& canvas, const const TWheelModel& model, int CW) {
+void DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
     const std::string text = " " + model.SectorLabel(model.Winner) + " ";
     const TSize extent = canvas.TextExtent(text);
     const int w = extent.cx;

@@ -179,7 +179,7 @@ TEST_F(SettingsTest, FileNameTakesDirectoryAndExtensionOnlyWhenMissing) {
 // File names are bytes: an executable named in another encoding than UTF-8 keeps its own
 // bytes in the settings file's name, and reads back what it wrote.
 TEST_F(SettingsTest, FileNameKeepsBytesThatAreNotUtf8) {
-    const std::string name = Dir + "G\xFF\xFE" "ame";
+    const std::string name = Dir + "G\xFF\xFEgame";
     const std::string file = name + ".ini";
     InitSettings(Dir);
     OpenSettings(name);
@@ -188,7 +188,7 @@ TEST_F(SettingsTest, FileNameKeepsBytesThatAreNotUtf8) {
     FinalizeSettings();
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0) << "no file with the executable's own bytes";
-    const std::string replaced = Dir + "G\xEF\xBF\xBD\xEF\xBF\xBD" "ame.ini";
+    const std::string replaced = Dir + "G\xEF\xBF\xBD\xEF\xBF\xBDgame.ini";
     EXPECT_NE(stat(replaced.c_str(), &info), 0) << "the bytes were replaced by U+FFFD";
 
     InitSettings(Dir);
