@@ -5,16 +5,13 @@
 #include "dialogs/SetupUnit.h"
 #include "game/CommandLine.h"
 #include "game/MainUnit.h"
-#include "game/WheelRenderer.h"
+#include "game/WheelIcon.h"
 #include "platform/Form.h"
-#include "platform/QtCanvas.h"
 #include "platform/QuitSignals.h"
 #include "settings/INIUnit.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -35,33 +32,11 @@ void SaveOnAbruptExit() {
     gyrovant::SaveSettings();
 }
 
-// The program's icon is a small picture of the wheel itself, at rest on sector A.
+// The program's icon at the sizes a desktop asks for.
 QIcon WheelIcon() {
-    using namespace gyrovant;
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        TWheelModel model([](std::int32_t) { return 0; });
-        model.Settings.Sectors = 8;
-        model.Settings.Alpha = true;
-        model.Angle = 22.5L;
-        QImage picture(size, size, QImage::Format_RGB32);
-        {
-            TQtCanvas canvas(picture);
-            canvas.Antialiased = true;
-            RenderWheel(canvas, model, size, size);
-        }
-        // Only the wheel, not the black ground around it.
-        QImage rounded(size, size, QImage::Format_ARGB32_Premultiplied);
-        rounded.fill(Qt::transparent);
-        QPainter painter(&rounded);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath circle;
-        circle.addEllipse(QRectF(0, 0, size, size).adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.setClipPath(circle);
-        painter.drawImage(0, 0, picture);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(rounded));
-    }
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(gyrovant::WheelIconImage(size)));
     return icon;
 }
 
