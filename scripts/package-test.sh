@@ -5,6 +5,7 @@
 # configuration folder and nowhere into the installed tree.
 # Usage: package-test.sh <folder holding the .deb> <version>
 set -euo pipefail
+source "$(dirname "$0")/testlib.sh"
 
 debs=("$1"/gyrovant_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: expected one package in $1" >&2; exit 1; }
@@ -53,18 +54,7 @@ export HOME="$home" XDG_RUNTIME_DIR="$work/run"
 (cd "$home" && QT_LOGGING_RULES="gyrovant.sound.debug=true" exec "$exe" -NOSPLASH --bogus \
     >"$work/log" 2>&1) &
 pid=$!
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
-[ -n "$dialog" ] || fail "the New Game dialog did not appear"
-xdotool windowfocus --sync "$dialog" key Return
-main=
-for _ in $(seq 1 50); do
-    for w in $(xdotool search --onlyvisible --class gyrovant 2>/dev/null); do
-        [ "$w" != "$dialog" ] && main=$w
-    done
-    [ -n "$main" ] && break
-    sleep 0.2
-done
-[ -n "$main" ] || fail "the main window did not appear"
+main=$(pass_new_game_dialog) || fail "the New Game dialog or the main window did not appear"
 xdotool windowfocus --sync "$main" key space
 for _ in $(seq 1 50); do
     grep -q 'clickfast.wav:' "$work/log" && break

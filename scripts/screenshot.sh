@@ -3,6 +3,7 @@
 # Xvfb: a wheel of 12 numbers at rest after a spin to 7.
 # Usage: screenshot.sh <gyrovant executable> <clickfast.wav> <output.png>
 set -euo pipefail
+source "$(dirname "$0")/testlib.sh"
 
 exe=$(readlink -f "$1")
 wav=$(readlink -f "$2")
@@ -24,18 +25,7 @@ printf 'Sectors\t12\r\nAlpha\t0\r\nEliminate\t0\r\nRevs\t2\r\nFriction\t90\r\n' 
 
 (cd "$work" && exec ./gyrovant) &
 pid=$!
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
-[ -n "$dialog" ] || { echo "the New Game dialog did not appear" >&2; exit 1; }
-xdotool windowfocus --sync "$dialog" key Return
-main=
-for _ in $(seq 1 50); do
-    for w in $(xdotool search --onlyvisible --class gyrovant 2>/dev/null); do
-        [ "$w" != "$dialog" ] && main=$w
-    done
-    [ -n "$main" ] && break
-    sleep 0.2
-done
-[ -n "$main" ] || { echo "the main window did not appear" >&2; exit 1; }
+main=$(pass_new_game_dialog) || { echo "the New Game dialog or the main window did not appear" >&2; exit 1; }
 xdotool windowfocus --sync "$main" key 7
 # At rest once two pictures a second apart are the same.
 import -window "$main" "$work/a.png"

@@ -17,9 +17,9 @@ fi
 unset QT_QPA_PLATFORM
 
 work=$(mktemp -d)
-server= game= recorder=
+sound_server= game= recorder=
 cleanup() {
-    for p in $recorder $game $server; do kill "$p" 2>/dev/null || true; done
+    for p in $recorder $game $sound_server; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -29,22 +29,8 @@ fail() {
     exit 1
 }
 
-# A private sound server: its own home, runtime folder and socket; no other client or sink.
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PULSE_SERVER="unix:$work/pulse.sock"
-unset PULSE_SINK PULSE_SOURCE
-# norewinds=1: without it the sink rewinds over short sounds and they are lost.
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=false \
-    --disallow-exit --log-target=file:"$work/pulse.log" \
-    -L "module-null-sink sink_name=test_sink rate=44100 norewinds=1" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" &
-server=$!
-for _ in $(seq 1 100); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.1
-done
-pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(cat "$work/pulse.log")"
+source "$(dirname "$0")/testlib.sh"
+start_sound_server "$work" || fail "the sound server did not start: $(cat "$work/pulse.log")"
 
 record_start() { # raw file
     # A short recording latency makes the sink mix in small blocks, so clicks keep their own

@@ -1,0 +1,44 @@
+# Pieces shared by the end-to-end drivers and the benchmarks that run the real game.
+# Source it; it only defines functions.
+
+# Starts a sound server of its own in <dir>: its own home, runtime folder and socket, one null
+# sink "test_sink" and no other client. Exports HOME, XDG_RUNTIME_DIR and PULSE_SERVER and
+# sets sound_server to its process id; returns 1 when it does not answer within 10 s.
+start_sound_server() {
+    local dir=$1
+    mkdir -p "$dir/home" "$dir/run"
+    chmod 700 "$dir/run"
+    export HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" PULSE_SERVER="unix:$dir/pulse.sock"
+    unset PULSE_SINK PULSE_SOURCE
+    # norewinds=1: without it the sink rewinds over short sounds and they are lost.
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=false \
+        --disallow-exit --log-target=file:"$dir/pulse.log" \
+        -L "module-null-sink sink_name=test_sink rate=44100 norewinds=1" \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/pulse.sock" &
+    sound_server=$!
+    for _ in $(seq 1 100); do
+        pactl info >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Closes the game's start-up New Game dialog with Enter and prints the main window's id;
+# returns 1 when the dialog or the main window does not appear in time.
+pass_new_game_dialog() {
+    local dialog main= w
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
+    [ -n "$dialog" ] || return 1
+    xdotool windowfocus --sync "$dialog" key Return
+    for _ in $(seq 1 50); do
+        for w in $(xdotool search --onlyvisible --class gyrovant 2>/dev/null); do
+            [ "$w" != "$dialog" ] && main=$w
+        done
+        if [ -n "$main" ]; then
+            echo "$main"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
