@@ -40,13 +40,13 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption,
     return label;
 }
 
-TEditUpDown* NewSpinEdit(QWidget* parent, const QString& name, const QRect& bounds, int min,
-                         int max, int value) {
+TEditUpDown* NewSpinEdit(QWidget* parent, const QString& name, const QRect& bounds,
+                         TSettingRange range, int value) {
     auto* edit = new TEditUpDown(parent);
     edit->setObjectName(name);
     edit->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    edit->SetMin(min);
-    edit->SetMax(max);
+    edit->SetMin(range.Min);
+    edit->SetMax(range.Max);
     edit->SetValue(value);
     return edit;
 }
@@ -172,19 +172,18 @@ void TSetupForm::CreateRows() {
         TEditUpDown** edit;
         const char* editName;
         int top;
-        int min;
-        int max;
+        TSettingRange range;
         int value;
     } rows[] = {
-        {&Label1, "Label1", "Number Of Sectors", &eSectors, "eSectors", 8, 3, 26, 8},
-        {&Label2, "Label2", "Number Of Rotations", &eRevs, "eRevs", 112, 1, 10, 4},
-        {&Label3, "Label3", "Friction (%)", &eFriction, "eFriction", 144, 1, 98, 4},
+        {&Label1, "Label1", "Number Of Sectors", &eSectors, "eSectors", 8, SectorsRange, 8},
+        {&Label2, "Label2", "Number Of Rotations", &eRevs, "eRevs", 112, RevsRange, 4},
+        {&Label3, "Label3", "Friction (%)", &eFriction, "eFriction", 144, FrictionRange, 4},
     };
     for (const auto& row : rows) {
         QLabel* label =
             NewLabel(Panel1, row.labelName, row.caption, leftMiddle, {8, row.top, 109, 29});
         TEditUpDown* edit =
-            NewSpinEdit(Panel1, row.editName, {116, row.top, 65, 29}, row.min, row.max, row.value);
+            NewSpinEdit(Panel1, row.editName, {116, row.top, 65, 29}, row.range, row.value);
         // Screen readers name the spin edit, and its edit box that takes the focus, after the
         // label beside it.
         label->setBuddy(edit->Edit());

@@ -128,8 +128,6 @@ void TMainForm::FormPaint(TCanvas& canvas) {
         offScreen.Antialiased = true;
         RenderWheel(offScreen, FModel, cw, ch);
     }
-    // A deflected pointer shows in exactly one picture.
-    FModel.PointerKick = false;
     canvas.Draw(0, 0, FBitmap, false);
 }
 

@@ -78,8 +78,7 @@ void DrawWedges(TCanvas& canvas, const TWheelFrame& f, int n, long double& a, lo
     }
 }
 
-// The second pass: each sector's label, then the peg on its leading boundary. Leaves the
-// brush black.
+// The second pass: each sector's label, then the peg on its leading boundary.
 void DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelFrame& f, int n,
                        long double& a, long double step) {
     const bool eliminate = model.Settings.Eliminate;
@@ -89,7 +88,6 @@ void DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelFr
         a += step;
         const TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
         canvas.Pen.Color = clWhite;
-        canvas.Brush.Color = SectorColour(j);
         // A won sector shows its label in its own colour: only the shadow stands out.
         const TColor labelColour = eliminate && IsUsedSector(model, j) ? SectorColour(j) : clWhite;
         CentredText(canvas, (f.cx + 2 * p1.x + 2 * p2.x) / 5, (f.cy + 2 * p1.y + 2 * p2.y) / 5,
@@ -100,8 +98,10 @@ void DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelFr
     }
 }
 
-// The pointer touches the rim at screen angle 45, in the brush left by the passes (black).
+// A black triangle outlined in red, its tip on the rim where the pointer sits.
 void DrawPointer(TCanvas& canvas, const TWheelFrame& f, bool kick) {
+    // Equal offsets right and up put the tip on the diagonal; 100/140 is the rim there.
+    static_assert(PointerAngle == 45);
     const int g = f.r * 100 / 140;
     const int px = f.cx + g;
     const int py = f.cy - g;
@@ -109,6 +109,7 @@ void DrawPointer(TCanvas& canvas, const TWheelFrame& f, bool kick) {
     const int k = s / 4;
     canvas.Pen.Color = clRed;
     canvas.Pen.Width = f.r / 32;
+    canvas.Brush.Color = clBlack;
     if (kick) {
         canvas.Polygon({{px + k, py + k}, {px + s + k, py - k}, {px - k, py - s + k}});
     } else {

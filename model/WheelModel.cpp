@@ -91,7 +91,7 @@ long double TWheelModel::TargetAngle(std::int32_t index) {
     const long double w = 360.0L / static_cast<long double>(n);
     const std::int32_t d = 360 / n;
     long double t = static_cast<long double>(Settings.Revs) * 360.0L -
-                    w * static_cast<long double>(index) + 45.0L - w / 2.0L;
+                    w * static_cast<long double>(index) + PointerAngle - w / 2.0L;
     t += static_cast<long double>(Random(d - 2));
     t -= static_cast<long double>((d - 2) / 2);
     return t;
@@ -106,10 +106,18 @@ void TWheelModel::StartSpin(std::int32_t index) {
 
 std::int64_t TWheelModel::SectorAtPointer(long double x) const {
     std::int64_t r = RoundEven(x);
-    // Keeps r - 45 defined for angles beyond the 64-bit range (never reached in play).
-    r = std::max(r, std::numeric_limits<std::int64_t>::min() + 45);
-    const std::int64_t m = (r - 45) % 360;
+    // Keeps r - PointerAngle defined for angles beyond the 64-bit range (never reached in play).
+    r = std::max(r, std::numeric_limits<std::int64_t>::min() + PointerAngle);
+    const std::int64_t m = (r - PointerAngle) % 360;
     return (m * static_cast<std::int64_t>(Settings.Sectors)) / 360;
+}
+
+long double TWheelModel::NextAngle() const {
+    // Friction is 1..98 in play; a divisor below 1 (friction of 100 or more from a damaged
+    // file) would divide by zero or drive the wheel away, so it ends the spin in one step.
+    const long double divisor =
+        std::max(100.0L - static_cast<long double>(Settings.Friction), 1.0L);
+    return Angle + (Target - Angle) / divisor;
 }
 
 void TWheelModel::Tick(const std::function<void()>& playClick,
@@ -117,11 +125,7 @@ void TWheelModel::Tick(const std::function<void()>& playClick,
     if (Angle == Target) return;
 
     const long double old = Angle;
-    // Friction is 1..98 in play; a divisor below 1 (friction of 100 or more from a damaged
-    // file) would divide by zero or drive the wheel away, so it ends the spin in one step.
-    const long double divisor =
-        std::max(100.0L - static_cast<long double>(Settings.Friction), 1.0L);
-    Angle = Angle + (Target - Angle) / divisor;
+    Angle = NextAngle();
 
     if (static_cast<std::uint32_t>(SectorAtPointer(Angle)) !=
         static_cast<std::uint32_t>(SectorAtPointer(old))) {
@@ -132,6 +136,8 @@ void TWheelModel::Tick(const std::function<void()>& playClick,
     const std::int64_t tenths = RoundEven(Angle * 10.0L);
     if (tenths != static_cast<std::int64_t>(LastTenths)) {
         if (repaint) repaint();
+        // A deflected pointer shows in exactly one picture.
+        PointerKick = false;
     }
 
     if (std::fabs(Angle - Target) < 1.0L) Spinning = false;
@@ -141,10 +147,8 @@ void TWheelModel::Tick(const std::function<void()>& playClick,
 
 bool TWheelModel::TickChangesNothing() const {
     if (Angle == Target) return true;
-    // The same steps as Tick, without acting on them.
-    const long double divisor =
-        std::max(100.0L - static_cast<long double>(Settings.Friction), 1.0L);
-    const long double next = Angle + (Target - Angle) / divisor;
+    // The same step as Tick, without acting on it.
+    const long double next = NextAngle();
     if (next != Angle) return false;
     if (RoundEven(next * 10.0L) != static_cast<std::int64_t>(LastTenths)) return false;
     return !(Spinning && std::fabs(next - Target) < 1.0L);
@@ -163,11 +167,12 @@ void TWheelModel::LoadGameSettings(const IntReader& read) {
     const auto flag = [](std::int32_t value) {
         return (static_cast<std::uint32_t>(value) & 0xFFu) != 0;
     };
-    Settings.Sectors = read("Sectors", 12);
-    Settings.Alpha = flag(read("Alpha", 0));
-    Settings.Eliminate = flag(read("Eliminate", 0));
-    Settings.Revs = read("Revs", 6);
-    Settings.Friction = read("Friction", 80);
+    constexpr GameSettings defaults;
+    Settings.Sectors = read("Sectors", defaults.Sectors);
+    Settings.Alpha = flag(read("Alpha", defaults.Alpha ? 1 : 0));
+    Settings.Eliminate = flag(read("Eliminate", defaults.Eliminate ? 1 : 0));
+    Settings.Revs = read("Revs", defaults.Revs);
+    Settings.Friction = read("Friction", defaults.Friction);
     Winner = -1;
 }
 

@@ -9,6 +9,20 @@
 
 namespace gyrovant {
 
+// The range a setting is brought into when the player edits it.
+struct TSettingRange {
+    std::int32_t Min;
+    std::int32_t Max;
+};
+inline constexpr TSettingRange SectorsRange{3, 26};
+inline constexpr TSettingRange RevsRange{1, 10};
+inline constexpr TSettingRange FrictionRange{1, 98};
+
+// The pointer's screen angle, in degrees clockwise from 12 o'clock: a spin comes to rest
+// with the chosen sector under it.
+inline constexpr int PointerAngle = 45;
+
+// The defaults, for a new player and for a key missing from the settings file.
 struct GameSettings {
     std::int32_t Sectors = 12;
     bool Alpha = false;
@@ -55,6 +69,8 @@ public:
 
 private:
     std::int32_t SectorsInPlay() const;
+    // Where one tick of friction takes the angle.
+    long double NextAngle() const;
     bool IsUsed(std::int32_t index) const;
 
     RandomFn Random;

@@ -181,8 +181,8 @@ TEST_F(MainFormTest, ResizeRedrawsForTheNewSizeAtOnce) {
     EXPECT_EQ(Form->Bitmap().pixelColor(150, 20), QColor(Qt::black));
 }
 
-// The renderer only reads the model; the window clears the kick once it has been drawn.
-TEST_F(MainFormTest, KickedPointerShowsInOnePictureOnly) {
+// Painting only reads the model: a kick stays until the tick that drew it clears it.
+TEST_F(MainFormTest, PaintShowsTheKickWithoutClearingIt) {
     Form->resize(200, 160);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -197,8 +197,9 @@ TEST_F(MainFormTest, KickedPointerShowsInOnePictureOnly) {
     };
     Form->Model().PointerKick = true;
     Form->repaint();
-    EXPECT_FALSE(Form->Model().PointerKick);
+    EXPECT_TRUE(Form->Model().PointerKick);
     EXPECT_EQ(Form->Bitmap(), expected(true));
+    Form->Model().PointerKick = false;
     Form->repaint();
     EXPECT_EQ(Form->Bitmap(), expected(false));
 }

@@ -66,23 +66,29 @@ TEST_F(WheelModelTest, WorkedExampleSpin) {
     int clicks = 0;
     int repaints = 0;
     const auto click = [&] { ++clicks; };
-    const auto repaint = [&] { ++repaints; };
+    // The picture of a tick that crossed a boundary shows the kick; the next one does not.
+    bool kickPainted = false;
+    const auto repaint = [&] {
+        ++repaints;
+        kickPainted = model.PointerKick;
+    };
 
     model.Tick(click, repaint);
     EXPECT_EQ(model.Angle, 109.5L);
     EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(model.PointerKick);
+    EXPECT_TRUE(kickPainted);
+    EXPECT_FALSE(model.PointerKick);
     EXPECT_EQ(repaints, 1);
     EXPECT_EQ(model.LastTenths, 1095);
     EXPECT_TRUE(model.Spinning);
 
-    model.PointerKick = false;
     model.Tick(click, repaint);
     EXPECT_EQ(model.Angle, 109.5L + 2080.5L / 20);
     EXPECT_NEAR(static_cast<double>(model.Angle), 213.525, 1e-12);
     EXPECT_EQ(model.SectorAtPointer(model.Angle), 5);
     EXPECT_EQ(clicks, 2);
-    EXPECT_TRUE(model.PointerKick);
+    EXPECT_TRUE(kickPainted);
+    EXPECT_FALSE(model.PointerKick);
 
     // The repaint of the last tick still sees the spin running.
     int ticks = 2;
