@@ -7,6 +7,8 @@
 #include "platform/QtCanvas.h"
 #include "platform/Services.h"
 
+#include "BuildInfo.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
@@ -19,12 +21,6 @@
 #include <utility>
 #include <vector>
 
-// The maker's details come from the build settings (see the top-level CMakeLists.txt).
-#if !defined(GYROVANT_MAKER) || !defined(GYROVANT_NOTICE) || !defined(GYROVANT_WEB) ||             \
-    !defined(GYROVANT_EMAIL)
-#error "The maker's details are build settings: GYROVANT_MAKER, _NOTICE, _WEB and _EMAIL"
-#endif
-
 namespace gyrovant {
 
 bool NoSplash = false;
@@ -35,7 +31,7 @@ namespace {
 const char* const DonationText = "This programme is paid for entirely by donation. If you find "
                                  "this programme useful, please give something in support. "
                                  "Thanks.";
-const std::string WebAddress = GYROVANT_WEB;
+const std::string WebAddress = BuildInfo::Web;
 
 enum class TBevelCut { Lowered, Raised };
 
@@ -239,10 +235,16 @@ void TAboutForm::CreateLabels() {
         {&Label3, "Label3", {76, 36, 21, 17}, "Rev", timesItalic, left, false},
         {&Revision, "Revision", {100, 36, 157, 17}, "Revision", timesItalic, left, false},
         {&DonationLabel, "DonationLabel", {8, 80, 257, 45}, DonationText, notice, centre, false},
-        {&MakerLabel, "MakerLabel", {8, 132, 257, 17}, GYROVANT_MAKER, arialBold, centre, false},
-        {&NoticeLabel, "NoticeLabel", {8, 148, 257, 17}, GYROVANT_NOTICE, arialBold, centre, false},
-        {&Contact1, "Contact1", {44, 164, 185, 13}, GYROVANT_WEB, link, centre, true},
-        {&Contact2, "Contact2", {44, 180, 185, 13}, GYROVANT_EMAIL, link, centre, true},
+        {&MakerLabel, "MakerLabel", {8, 132, 257, 17}, BuildInfo::Maker, arialBold, centre, false},
+        {&NoticeLabel,
+         "NoticeLabel",
+         {8, 148, 257, 17},
+         BuildInfo::Notice,
+         arialBold,
+         centre,
+         false},
+        {&Contact1, "Contact1", {44, 164, 185, 13}, BuildInfo::Web, link, centre, true},
+        {&Contact2, "Contact2", {44, 180, 185, 13}, BuildInfo::Email, link, centre, true},
     };
     for (const auto& row : labels) {
         const QString text = QString::fromUtf8(row.text);

@@ -8,6 +8,8 @@
 #include "game/WheelIcon.h"
 #include "platform/Form.h"
 #include "platform/QuitSignals.h"
+
+#include "BuildInfo.h"
 #include "settings/INIUnit.h"
 
 #include <QApplication>
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         QApplication::setApplicationName("Gyrovant");
         // Docks and compositors match the window to the desktop entry and its icon.
-        QGuiApplication::setDesktopFileName(GYROVANT_APP_ID);
+        QGuiApplication::setDesktopFileName(BuildInfo::AppId);
         InstallFontSubstitutions();
         // Drawing the icon at six sizes costs more than a window: it comes once the event loop
         // runs, so the New Game dialog shows first and takes the icon a moment later.

@@ -2,6 +2,8 @@
 
 #include "platform/ClickPlayer.h"
 
+#include "BuildInfo.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -146,31 +148,6 @@ TClickPlayer& ClickPlayer() {
     return player;
 }
 #endif
-
-// The build's version parts come as text that may be empty (CMake leaves an unset part
-// blank); anything but digits counts as 0.
-#define GYROVANT_TEXT2(x) #x
-#define GYROVANT_TEXT(x) GYROVANT_TEXT2(x)
-#ifndef GYROVANT_VERSION_MAJOR
-#define GYROVANT_VERSION_MAJOR 0
-#endif
-#ifndef GYROVANT_VERSION_MINOR
-#define GYROVANT_VERSION_MINOR 0
-#endif
-#ifndef GYROVANT_VERSION_PATCH
-#define GYROVANT_VERSION_PATCH 0
-#endif
-#ifndef GYROVANT_VERSION_TWEAK
-#define GYROVANT_VERSION_TWEAK 0
-#endif
-
-constexpr int VersionPart(const char* text) {
-    int value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-    }
-    return value;
-}
 
 } // namespace
 
@@ -381,10 +358,8 @@ std::vector<std::string> CommandLineArguments() {
 }
 
 TVersion ExecutableVersion() {
-    return {VersionPart(GYROVANT_TEXT(GYROVANT_VERSION_MAJOR)),
-            VersionPart(GYROVANT_TEXT(GYROVANT_VERSION_MINOR)),
-            VersionPart(GYROVANT_TEXT(GYROVANT_VERSION_PATCH)),
-            VersionPart(GYROVANT_TEXT(GYROVANT_VERSION_TWEAK))};
+    return {BuildInfo::VersionMajor, BuildInfo::VersionMinor, BuildInfo::VersionPatch,
+            BuildInfo::VersionTweak};
 }
 
 } // namespace gyrovant
