@@ -9,6 +9,7 @@ clicks=${2:-100}
 work=$(mktemp -d)
 sound_server=
 trap '[ -n "$sound_server" ] && kill "$sound_server" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+# shellcheck source=../scripts/testlib.sh
 source "$(dirname "$0")/../scripts/testlib.sh"
 start_sound_server "$work" || { echo "the sound server did not start" >&2; exit 1; }
 cp "$build/bench/click_cost" "$build/game/clickfast.wav" "$work/"

@@ -5,14 +5,12 @@
 # moves, so 10 s are 200 frames. Also reports the CPU time of 5 s at rest after start-up.
 # Usage: spin-cost.sh <build dir> [seconds, default 10]
 set -euo pipefail
+# shellcheck source=../scripts/testlib.sh
+source "$(dirname "$0")/../scripts/testlib.sh"
 
 build=$(readlink -f "${1:-build}")
 seconds=${2:-10}
-if [ -z "${SPIN_IN_XVFB:-}" ]; then
-    export SPIN_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$build" "$seconds"
-fi
-unset QT_QPA_PLATFORM
+in_xvfb 1920x1080 "$0" "$build" "$seconds"
 
 work=$(mktemp -d)
 pid=
@@ -30,19 +28,6 @@ wakeups() { # pid -> voluntary + involuntary context switches of all its threads
     cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'
 }
 
-main_window() {
-    for _ in $(seq 1 50); do
-        local id
-        id=$(xdotool search --onlyvisible --class gyrovant 2>/dev/null | while read -r w; do
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            [ "$WIDTH" -ne 198 ] && echo "$w"
-        done | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
 measure() { # label [width height]
     local size=""
     [ $# -eq 3 ] && size=$(printf 'WinMainFormLeft\t0\r\nWinMainFormTop\t0\r\nWinMainFormWidth\t%s\r\nWinMainFormHeight\t%s\r\n' "$2" "$3")
@@ -52,7 +37,7 @@ measure() { # label [width height]
     local dialog main
     dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
     xdotool windowfocus --sync "$dialog" key Return
-    main=$(main_window)
+    main=$(find_main_window)
     sleep 1
     if [ "$1" = rest ]; then
         local c0 w0 c1 w1

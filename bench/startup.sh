@@ -5,14 +5,12 @@
 # the game's ratio to the bare dialog for each.
 # Usage: startup.sh <build dir> [rounds, default 15]
 set -euo pipefail
+# shellcheck source=../scripts/testlib.sh
+source "$(dirname "$0")/../scripts/testlib.sh"
 
 build=$(readlink -f "${1:-build}")
 rounds=${2:-15}
-if [ -z "${STARTUP_IN_XVFB:-}" ]; then
-    export STARTUP_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$rounds"
-fi
-unset QT_QPA_PLATFORM
+in_xvfb 1280x1024 "$0" "$build" "$rounds"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

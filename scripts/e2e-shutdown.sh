@@ -4,6 +4,8 @@
 # dialog and the moved window in the settings file. Each case runs the real game on its own
 # Xvfb. Usage: e2e-shutdown.sh <gyrovant executable> <clickfast.wav>
 set -euo pipefail
+# shellcheck source=testlib.sh
+source "$(dirname "$0")/testlib.sh"
 
 exe=$(readlink -f "$1")
 wav=$(readlink -f "$2")
@@ -40,37 +42,14 @@ start_x() {
         sleep 0.1
     done
     [ -s "$top/display" ] || fail "Xvfb did not start" || return 1
-    export DISPLAY=":$(cat "$top/display")"
+    DISPLAY=":$(cat "$top/display")"
+    export DISPLAY
 }
 
 stop_x() {
     kill "$xpid" 2>/dev/null || true
     wait "$xpid" 2>/dev/null || true
     xpid=
-}
-
-windows() { # visible game windows, "id width" per line
-    xdotool search --onlyvisible --class gyrovant 2>/dev/null | while read -r id; do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        echo "$id $WIDTH"
-    done
-}
-
-focus_key() { # id keys...
-    local id=$1
-    shift
-    xdotool windowfocus --sync "$id"
-    xdotool key --delay 50 "$@"
-}
-
-main_window() { # the visible game window that is not the 198-wide dialog
-    for _ in $(seq 1 50); do
-        local id
-        id=$(windows | awk '$2 != 198 { print $1; exit }')
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
 }
 
 # Waits (at most 20 s) for the game to end.
@@ -107,7 +86,7 @@ run_case() { # case how [dialog]
     else
         focus_key "$dialog" Tab ctrl+a 7 Tab space Tab Tab Tab ctrl+a 9 1 Return
         local main
-        main=$(main_window) || { fail "main window did not appear"; return 1; }
+        main=$(find_main_window) || { fail "main window did not appear"; return 1; }
         xdotool windowmove --sync "$main" 150 160
         xdotool windowsize --sync "$main" 610 490
         expected=$(printf '%s\n' 'Friction	91' 'Sectors	7' 'Alpha	1' 'Eliminate	0' 'Revs	6' \

@@ -129,7 +129,7 @@ wait_focus "$before" 'Gyrovant' >/dev/null || fail "the New Game dialog did not 
 shot new-game
 before=$(focus_count)
 keys Tab ctrl+a 5 Return
-read -r wx wy ww wh < <(wait_focus "$before" '.*') || fail "the main window did not get the keys"
+read -r wx wy ww _ < <(wait_focus "$before" '.*') || fail "the main window did not get the keys"
 alive || fail "the game ended after the New Game dialog"
 
 # The badge's corner is empty before the first spin; C spins to the yellow sector.

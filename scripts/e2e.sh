@@ -3,14 +3,12 @@
 # and the settings file back. Usage: e2e.sh <gyrovant executable> <clickfast.wav>
 # E2E_SHOTS=<dir> keeps the screenshots.
 set -euo pipefail
+# shellcheck source=testlib.sh
+source "$(dirname "$0")/testlib.sh"
 
 exe=$(readlink -f "$1")
 wav=$(readlink -f "$2")
-if [ -z "${E2E_IN_XVFB:-}" ]; then
-    export E2E_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
+in_xvfb 1280x1024 "$0" "$@"
 
 work=$(mktemp -d)
 pid=
@@ -74,13 +72,6 @@ geometry() { # id -> "x y w h"
     echo "$X $Y $WIDTH $HEIGHT"
 }
 
-focus_key() { # id keys...
-    local id=$1
-    shift
-    xdotool windowfocus --sync "$id"
-    xdotool key --delay 50 "$@"
-}
-
 start_game() {
     (cd "$work" && exec ./gyrovant) &
     pid=$!
@@ -88,17 +79,6 @@ start_game() {
     [ -n "$dialog" ] || fail "the New Game dialog did not appear"
     # The main window stays hidden while the dialog is open.
     [ "$(windows | wc -l)" -eq 1 ] || fail "more than the New Game dialog is visible: $(windows)"
-}
-
-# The main window: the visible game window that is not 198 wide (the dialog).
-main_window() {
-    for _ in $(seq 1 50); do
-        local id
-        id=$(windows | awk '$2 != 198 { print $1; exit }')
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
 }
 
 open_menu_item() { # main-window-id downs
@@ -116,7 +96,7 @@ start_game
 import -window root "$shots/new-game.png"
 # Start has the focus: Tab to the sectors box, type 5, tick "Use Alphabet", friction 90.
 focus_key "$dialog" Tab ctrl+a 5 Tab space Tab Tab Tab ctrl+a 9 0 Return
-main=$(main_window) || fail "main window did not appear after the dialog closed"
+main=$(find_main_window) || fail "main window did not appear after the dialog closed"
 read -r wx wy ww wh < <(geometry "$main")
 # The caption is empty: the window system is given no name to show.
 names=$(xprop -id "$main" _NET_WM_NAME WM_NAME)
@@ -165,7 +145,7 @@ actual=$(tr -d '\r' < "$ini")
 # in the dialog, not the 5 stored.
 start_game
 focus_key "$dialog" Tab ctrl+a 3 Return
-main=$(main_window) || fail "main window did not appear on the second start"
+main=$(find_main_window) || fail "main window did not appear on the second start"
 sleep 0.3
 read -r wx wy ww wh < <(geometry "$main")
 [ "$wx $wy $ww $wh" = "100 120 600 500" ] || fail "placement not restored: $wx $wy $ww $wh"
@@ -221,7 +201,7 @@ placement() {
 rm -f "$ini"
 start_game
 focus_key "$dialog" Return
-main=$(main_window) || fail "main window did not appear under openbox"
+main=$(find_main_window) || fail "main window did not appear under openbox"
 got=$(wait_frame "$main" "4 4 519 464") || fail "designed frame is $got under openbox"
 import -window root "$shots/openbox.png"
 focus_key "$main" Escape
@@ -234,7 +214,7 @@ printf 'WinMainFormLeft\t200\r\nWinMainFormTop\t100\r\nWinMainFormWidth\t600\r\n
 for run in 1 2 3; do
     start_game
     focus_key "$dialog" Return
-    main=$(main_window) || fail "main window did not appear in run $run"
+    main=$(find_main_window) || fail "main window did not appear in run $run"
     got=$(wait_frame "$main" "200 100 600 400") || fail "run $run: frame is $got"
     focus_key "$main" Escape
     wait "$pid" || fail "game exited with an error"

@@ -16,7 +16,7 @@ fi
 failed=()
 summary=()
 for exe in "$build"/fuzz/fuzz_*; do
-    [ -f "$exe" ] && [ -x "$exe" ] || continue
+    { [ -f "$exe" ] && [ -x "$exe" ]; } || continue
     name=${exe##*/fuzz_}
     corpus="$build/corpus/$name"
     artifacts="$build/artifacts"

@@ -14,7 +14,7 @@ packages=(
   qt6-wayland weston libweston-10-dev
   dbus-daemon at-spi2-core libglib2.0-bin
   libx11-dev hyperfine
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format shellcheck
 )
 
 missing=()

@@ -5,16 +5,14 @@
 # configuration folder and nowhere into the installed tree.
 # Usage: package-test.sh <folder holding the .deb> <version>
 set -euo pipefail
+# shellcheck source=testlib.sh
 source "$(dirname "$0")/testlib.sh"
 
 debs=("$1"/gyrovant_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: expected one package in $1" >&2; exit 1; }
+{ [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || { echo "FAIL: expected one package in $1" >&2; exit 1; }
 deb=$(readlink -f "${debs[0]}")
 version=$2
-if [ -z "${PACKAGE_TEST_IN_XVFB:-}" ]; then
-    export PACKAGE_TEST_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+in_xvfb 1280x1024 "$0" "$@"
 unset QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME
 
 work=$(mktemp -d)

@@ -3,16 +3,13 @@
 # Xvfb: a wheel of 12 numbers at rest after a spin to 7.
 # Usage: screenshot.sh <gyrovant executable> <clickfast.wav> <output.png>
 set -euo pipefail
+# shellcheck source=testlib.sh
 source "$(dirname "$0")/testlib.sh"
 
 exe=$(readlink -f "$1")
 wav=$(readlink -f "$2")
 out=$(readlink -f "$3")
-if [ -z "${SCREENSHOT_IN_XVFB:-}" ]; then
-    export SCREENSHOT_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
+in_xvfb 1280x1024 "$0" "$@"
 
 work=$(mktemp -d)
 pid=

@@ -6,18 +6,16 @@
 # with exactly that many clicks.
 # Usage: sound-e2e.sh <gyrovant executable> <clickfast.wav> <click_onsets tool>
 set -euo pipefail
+# shellcheck source=testlib.sh
+source "$(dirname "$0")/testlib.sh"
 
 exe=$(readlink -f "$1")
 wav=$(readlink -f "$2")
 onsets=$(readlink -f "$3")
-if [ -z "${SOUND_E2E_IN_XVFB:-}" ]; then
-    export SOUND_E2E_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
+in_xvfb 1280x1024 "$0" "$@"
 
 work=$(mktemp -d)
-sound_server= game= recorder=
+sound_server='' game='' recorder=''
 cleanup() {
     for p in $recorder $game $sound_server; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
@@ -29,7 +27,6 @@ fail() {
     exit 1
 }
 
-source "$(dirname "$0")/testlib.sh"
 start_sound_server "$work" || fail "the sound server did not start: $(cat "$work/pulse.log")"
 
 record_start() { # raw file
@@ -56,7 +53,7 @@ mapfile -t times < <("$onsets" count "$work/heard.raw")
 # Groups are 300 ms apart; within a group the clicks are at most 200 ms apart.
 groups=$(printf '%s\n' "${times[@]}" | awk 'NR == 1 || $1 - last > 250 { n++ } { last = $1 }
     END { print n + 0 }')
-[ "${#times[@]}" -eq $((5 * ${#gaps[@]})) ] && [ "$groups" -eq "${#gaps[@]}" ] ||
+{ [ "${#times[@]}" -eq $((5 * ${#gaps[@]})) ] && [ "$groups" -eq "${#gaps[@]}" ]; } ||
     fail "detector heard ${#times[@]} clicks in $groups groups, played $((5 * ${#gaps[@]})) in ${#gaps[@]}: ${times[*]}"
 
 # --- The game: one rigged spin per run, heard from start to exit.
@@ -68,18 +65,8 @@ spin() { # sectors revs key expected-clicks
     record_start "$work/game.raw"
     (cd "$work" && exec ./gyrovant) &
     game=$!
-    local dialog main
-    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
-    [ -n "$dialog" ] || fail "the New Game dialog did not appear"
-    xdotool windowfocus --sync "$dialog" key Return
-    for _ in $(seq 1 50); do
-        main=$(xdotool search --onlyvisible --class gyrovant 2>/dev/null | while read -r id; do
-            eval "$(xdotool getwindowgeometry --shell "$id")"
-            [ "$WIDTH" -ne 198 ] && echo "$id"
-        done | head -n 1)
-        [ -n "$main" ] && break
-        sleep 0.1
-    done
+    local main
+    main=$(pass_new_game_dialog) || true
     [ -n "$main" ] || fail "the main window did not appear"
     xdotool windowfocus --sync "$main" key "$3"
     # Friction 98 halves the remaining way every 50 ms: at rest within a second.

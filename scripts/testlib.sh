@@ -1,5 +1,43 @@
+# shellcheck shell=bash
 # Pieces shared by the end-to-end drivers and the benchmarks that run the real game.
 # Source it; it only defines functions.
+
+# Runs the calling script again inside an X server of its own, unless it already runs in the
+# one it started: call first as `in_xvfb WIDTHxHEIGHT "$0" "$@"`.
+in_xvfb() {
+    local screen=$1 script
+    shift
+    script=$(readlink -f "$1")
+    if [ "${GYROVANT_XVFB_OF:-}" != "$script" ]; then
+        export GYROVANT_XVFB_OF=$script
+        exec xvfb-run -a -s "-screen 0 ${screen}x24" bash "$@"
+    fi
+    unset QT_QPA_PLATFORM
+}
+
+# Sends keys to a window once it has the focus.
+focus_key() { # id keys...
+    local id=$1
+    shift
+    xdotool windowfocus --sync "$id"
+    xdotool key --delay 50 "$@"
+}
+
+# Prints the game's main window, the visible window of the game's class without a title (each
+# dialog has one); returns 1 when none appears within 10 s.
+find_main_window() {
+    local w
+    for _ in $(seq 1 50); do
+        for w in $(xdotool search --onlyvisible --class gyrovant 2>/dev/null); do
+            if [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    return 1
+}
 
 # Starts a sound server of its own in <dir>: its own home, runtime folder and socket, one null
 # sink "test_sink" and no other client. Exports HOME, XDG_RUNTIME_DIR and PULSE_SERVER and
@@ -15,6 +53,7 @@ start_sound_server() {
         --disallow-exit --log-target=file:"$dir/pulse.log" \
         -L "module-null-sink sink_name=test_sink rate=44100 norewinds=1" \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/pulse.sock" &
+    # shellcheck disable=SC2034 # the caller stops it
     sound_server=$!
     for _ in $(seq 1 100); do
         pactl info >/dev/null 2>&1 && return 0
@@ -26,19 +65,9 @@ start_sound_server() {
 # Closes the game's start-up New Game dialog with Enter and prints the main window's id;
 # returns 1 when the dialog or the main window does not appear in time.
 pass_new_game_dialog() {
-    local dialog main= w
+    local dialog
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1)
     [ -n "$dialog" ] || return 1
     xdotool windowfocus --sync "$dialog" key Return
-    for _ in $(seq 1 50); do
-        for w in $(xdotool search --onlyvisible --class gyrovant 2>/dev/null); do
-            [ "$w" != "$dialog" ] && main=$w
-        done
-        if [ -n "$main" ]; then
-            echo "$main"
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
+    find_main_window
 }
