@@ -482,8 +482,10 @@ void TForm::TieToMainForm() {
 void TForm::ShowBorderIcons() {
 #ifdef GYROVANT_HAVE_XCB
     // Qt offers fixed-size windows every function unless a button is asked for; the Motif
-    // hints say which ones the design has. A fixed window without border icons has a border
-    // and no caption bar, since window managers put their buttons on any caption bar.
+    // hints say what the design has. Window managers put buttons of their own choosing on any
+    // caption bar (openbox a minimise, maximise and close button whatever the hints say), so a
+    // fixed window gets a border and no caption bar; its system menu, where it has one, stays
+    // on the window manager's keys.
     if (!IsFixedSize(FBorderStyle) || FBorderStyle == TBorderStyle::bsNone) return;
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr || windowHandle() == nullptr) return;
@@ -492,12 +494,10 @@ void TForm::ShowBorderIcons() {
     constexpr std::uint32_t FunctionMove = 4;
     constexpr std::uint32_t FunctionClose = 32;
     constexpr std::uint32_t DecorBorder = 2;
-    constexpr std::uint32_t DecorTitle = 8;
-    constexpr std::uint32_t DecorMenu = 16;
     const std::uint32_t hints[5] = {
         HintFunctions | HintDecorations,
         FunctionMove | (FSystemMenu ? FunctionClose : 0),
-        DecorBorder | (FSystemMenu ? DecorTitle | DecorMenu : 0),
+        DecorBorder,
         0,
         0,
     };
@@ -555,7 +555,10 @@ void TForm::AskFrameBeforeMapping() {
 void TForm::RefuseMinimise() {
     if (!IsFixedSize(FBorderStyle) || !isMinimized()) return;
     for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != this && other->isVisible() && !other->isMinimized()) return;
+        // A window being shown counts as visible before it is mapped: only what is exposed
+        // is on screen.
+        const QWindow* window = other->windowHandle();
+        if (other != this && window != nullptr && window->isExposed()) return;
     }
     // Once the window system has finished minimising it.
     QTimer::singleShot(0, this, [this] {

@@ -16,7 +16,13 @@ work=$(mktemp -d)
 pid=
 wm=
 xev=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; [ -n "$xev" ] && kill "$xev" 2>/dev/null; rm -rf "$work"' EXIT
+cleanup() {
+    local p
+    for p in $pid $wm $xev; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 cp "$exe" "$work/gyrovant"
 cp "$wav" "$work/clickfast.wav"
 ini="$work/gyrovant.ini"
@@ -273,7 +279,8 @@ start_game
 sleep 0.5
 import -window root "$shots/openbox-new-game.png"
 # The New Game dialog has a border and no caption bar, so no button: its frame is as wide at
-# the top as at the sides. Fixed in size, it cannot be maximised or resized.
+# the top as at the sides. Fixed in size, it cannot be maximised or resized. (openbox keeps
+# its own minimise and close functions for every window it frames.)
 read -r l r t b < <(extents "$dialog")
 [ "$t" -eq "$l" ] && [ "$b" -eq "$l" ] && [ "$r" -eq "$l" ] ||
     fail "the New Game dialog has a caption bar: frame $l $r $t $b"
@@ -288,25 +295,29 @@ for _ in $(seq 1 50); do
 done
 xprop -id "$dialog" WM_STATE | grep -q 'window state: Normal' || fail "the minimised dialog stayed away"
 import -window root "$shots/openbox-after-minimise.png"
+dialog_parent=$(transient_for "$dialog")
 focus_key "$dialog" Return
 main=$(main_window) || fail "main window did not appear under openbox"
-[ "$(transient_for "$dialog")" -eq "$main" ] || fail "the New Game dialog is not transient for the main window"
+[ "$dialog_parent" -eq "$main" ] || fail "the New Game dialog is not transient for the main window"
 got=$(wait_frame "$main" "4 4 519 464") || fail "designed frame is $got under openbox"
 import -window root "$shots/openbox.png"
 # The first picture is drawn for the final size: the frame keeps one size once mapped.
 sleep 0.5
 kill "$xev"
+wait "$xev" 2>/dev/null || true
+xev=
 sizes=$(sizes_after_map "$work/xev.log" "$(frame_id "$main")")
 [ "$sizes" = "width 519, height 464" ] || fail "the main window was shown at other sizes: $sizes"
 
-# The About box has a caption bar with its close box; fixed, it has no maximise.
+# The About box likewise; its system menu (the window manager's menu) can close it.
 open_menu_item "$main" 4
 about=$(wait_title '^About$')
 [ -n "$about" ] || fail "About did not open under openbox"
 sleep 0.3
 import -window root "$shots/openbox-about.png"
 read -r l r t b < <(extents "$about")
-[ "$t" -gt "$l" ] || fail "the About box has no caption bar: frame $l $r $t $b"
+[ "$t" -eq "$l" ] && [ "$b" -eq "$l" ] && [ "$r" -eq "$l" ] ||
+    fail "the About box has a caption bar: frame $l $r $t $b"
 actions=$(allowed "$about")
 grep -q CLOSE <<<"$actions" || fail "the About box cannot be closed: $actions"
 ! grep -qE 'MAXIMIZE|RESIZE' <<<"$actions" || fail "the About box can be resized: $actions"
