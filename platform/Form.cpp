@@ -433,15 +433,19 @@ void TForm::timerEvent(QTimerEvent* event) {
 void TForm::ShowTitle() {
     if (!windowTitle().isEmpty() || windowHandle() == nullptr) return;
     if (OnWayland()) {
-        // xdg_toplevel.set_title with an empty string, on the toplevel Qt created. The
-        // Wayland client library is loaded by Qt's Wayland plugin when it is in use.
+        // xdg_toplevel.set_title with an empty string, on the toplevel Qt created, through
+        // the Wayland client library that Qt's Wayland plugin has loaded.
         QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
         void* toplevel = native != nullptr
                              ? native->nativeResourceForWindow("xdg_toplevel", windowHandle())
                              : nullptr;
         using TMarshal = void (*)(void* proxy, std::uint32_t opcode, ...);
-        static const auto marshal =
-            reinterpret_cast<TMarshal>(dlsym(RTLD_DEFAULT, "wl_proxy_marshal"));
+        static const auto marshal = [] {
+            void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+            return library != nullptr
+                       ? reinterpret_cast<TMarshal>(dlsym(library, "wl_proxy_marshal"))
+                       : nullptr;
+        }();
         constexpr std::uint32_t XdgToplevelSetTitle = 2;
         if (toplevel != nullptr && marshal != nullptr) marshal(toplevel, XdgToplevelSetTitle, "");
         return;

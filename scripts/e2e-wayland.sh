@@ -171,6 +171,9 @@ shot new-game-again
 before=$(focus_count)
 keys Return
 wait_focus "$before" '.*' >/dev/null || fail "New Game did not close"
+# The compositor knows the main window by an empty title.
+grep -qE '^focus -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ $' "$log" ||
+    fail "the compositor has a title for the main window"
 
 keys Escape
 for _ in $(seq 1 50); do
