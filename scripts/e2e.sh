@@ -159,8 +159,8 @@ wait_gone '^About$' || fail "About did not close with Enter"
 # spin to sector A (index 0, red).
 setxkbmap -layout ru
 focus_key "$main" Cyrillic_ef
-setxkbmap -layout us
 got=$(wait_pixel $badge_x $badge_y "255,0,0") || fail "ru layout: badge is $got, expected red"
+setxkbmap -layout us
 
 xdotool windowmove --sync "$main" 100 120
 xdotool windowsize --sync "$main" 600 500
