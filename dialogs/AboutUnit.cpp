@@ -126,7 +126,9 @@ TLabel* MakeLabel(QWidget* parent, const char* name, const QRect& rect, const QS
     label->setAlignment(alignment | Qt::AlignTop);
     label->setFont(TQtCanvas::ToQFont(font));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(font.Color));
+    // The designed colour, unless it is too faint on the desktop's face (the highlight
+    // colour is meant as a background, and a dark face hides it).
+    palette.setColor(QPalette::WindowText, ToQColor(ReadableOn(font.Color, clBtnFace)));
     label->setPalette(palette);
     label->setText(text);
     return label;

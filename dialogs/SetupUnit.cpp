@@ -141,7 +141,8 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     Label4 = NewLabel(this, "Label4", "New Game", Qt::AlignHCenter | Qt::AlignTop, {4, 4, 189, 17});
     Label4->setFont(PixelFont("Arial", 16, true));
     QPalette heading = Label4->palette();
-    heading.setColor(QPalette::WindowText, ToQColor(clNavy));
+    // Navy as designed, unless the desktop's face is too dark to read it on.
+    heading.setColor(QPalette::WindowText, ToQColor(ReadableOn(clNavy, clBtnFace)));
     Label4->setPalette(heading);
 
     // The button first, then the panel's controls from top to bottom.

@@ -19,7 +19,8 @@ void AnswerInfoSwitches(int argc, char** argv) {
     parser.setApplicationDescription(
         "A keyboard-driven wheel-spinning game.\n\n"
         "Keys: Enter or Space spins the wheel, a sector's letter or number rigs the spin,\n"
-        "Escape quits. Right-click for New Game, Help, About and Quit.");
+        "Escape quits. Right-click, Shift+F10 or the Menu key opens the menu: New Game,\n"
+        "Help, About and Quit.");
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(QCommandLineOption(

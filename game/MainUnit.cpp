@@ -5,6 +5,7 @@
 #include "dialogs/SetupUnit.h"
 #include "game/HelpText.h"
 #include "game/WheelRenderer.h"
+#include "lib/AnsiStringLib.h"
 #include "platform/QtCanvas.h"
 #include "platform/Services.h"
 #include "settings/INIUnit.h"
@@ -23,6 +24,7 @@ namespace gyrovant {
 TMainForm::TMainForm(QWidget* parent)
     : TForm(parent), FModel([this](std::int32_t m) { return FRandom(m); }) {
     setObjectName("MainForm");
+    SetMainForm(this);
     setWindowTitle(QString());
     // The wheel covers the whole client area: nothing to erase, so nothing flickers.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -158,7 +160,20 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    TForm::keyPressEvent(event);
+    // The typed character decides; a key whose character means nothing to the wheel (a
+    // letter of another script, AZERTY's unshifted digits) means what it types in the US
+    // layout.
+    char key = KeyChar(*event);
+    if (!IsAlphaChar(key) && !IsDigitChar(key)) {
+        const char us = UsLayoutChar(*event);
+        if (us != 0) key = us;
+    }
+    if (key == 0) {
+        TForm::keyPressEvent(event);
+        return;
+    }
+    FormKeyPress(key);
+    event->accept();
 }
 
 void TMainForm::FormKeyPress(char& key) {

@@ -63,4 +63,16 @@ TColor ColorToRGB(TColor color);
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 
+// The contrast ratio of two colours as the web's accessibility guidelines define it, from 1
+// (the same luminance) to 21 (black on white). System colours are resolved first.
+double ContrastRatio(TColor a, TColor b);
+
+// Text colours must reach MinTextContrast against their background.
+constexpr double MinTextContrast = 4.5;
+
+// The text colour as it is when it reaches `ratio` against the background; otherwise the
+// colour of the same hue, at most as saturated, nearest to it in perceived lightness that
+// does. Always an RGB colour.
+TColor ReadableOn(TColor text, TColor background, double ratio = MinTextContrast);
+
 } // namespace gyrovant

@@ -9,12 +9,21 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <limits>
+#include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #ifdef GYROVANT_HAVE_XCB
 #include <QGuiApplication>
@@ -30,6 +39,52 @@ namespace {
 // without a window manager, or with one that draws no frame, that never comes.
 constexpr qint64 FrameWaitMs = 2000;
 constexpr int FramePollMs = 20;
+// How long a window waits, before it is mapped, for the window manager to announce its frame.
+constexpr auto FrameAnnounceWait = std::chrono::milliseconds(250);
+
+QPointer<TForm> TheMainForm;
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+#ifdef GYROVANT_HAVE_XCB
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    auto cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The 32-bit values of a window property; empty when it is not set.
+std::vector<std::uint32_t> Property32(xcb_connection_t* connection, xcb_window_t window,
+                                      xcb_atom_t property, xcb_atom_t type) {
+    auto cookie = xcb_get_property(connection, 0, window, property, type, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    std::vector<std::uint32_t> values;
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+xcb_window_t RootWindow(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    const xcb_window_t root = tree != nullptr ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
+    std::free(tree);
+    return root;
+}
+#endif
 
 } // namespace
 
@@ -104,7 +159,8 @@ QMargins TForm::FrameMargins() const {
 
 QMargins TForm::Frame() const {
     if (!isVisible()) return FLastFrame;
-    const QMargins frame = FrameMargins();
+    QMargins frame = FrameMargins();
+    if (frame.isNull()) frame = FAnnouncedFrame;
     if (!frame.isNull()) FLastFrame = frame;
     return frame;
 }
@@ -278,6 +334,20 @@ void TForm::Close() {
     close();
 }
 
+TForm* TForm::MainForm() {
+    return TheMainForm.data();
+}
+
+void TForm::SetMainForm(TForm* form) {
+    TheMainForm = form;
+}
+
+void TForm::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    // A Wayland window takes its title when its surface gets its role, as it is shown.
+    if (visible && isVisible() && OnWayland()) ShowTitle();
+}
+
 char TForm::KeyChar(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Return:
@@ -297,11 +367,42 @@ char TForm::KeyChar(const QKeyEvent& event) {
     return static_cast<char>(text.at(0).unicode());
 }
 
+char TForm::UsLayoutChar(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers & ~Qt::ShiftModifier) return 0;
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    // X11 and Wayland report XKB key codes (the kernel's code + 8), whatever the layout.
+    struct TKeyRow {
+        quint32 First;
+        const char* Chars;
+    };
+    static constexpr TKeyRow Rows[] = {
+        {10, "1234567890"}, {24, "qwertyuiop"}, {38, "asdfghjkl"}, {52, "zxcvbnm"}};
+    const quint32 code = event.nativeScanCode();
+    for (const TKeyRow& row : Rows) {
+        const std::string_view chars(row.Chars);
+        if (code < row.First || code >= row.First + chars.size()) continue;
+        const char c = chars[code - row.First];
+        if (c >= '0' && c <= '9') return shift ? 0 : c;
+        return shift ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    // Elsewhere Qt still names the Latin key for a letter of another script.
+    const int key = event.key();
+    if (code == 0 && key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return static_cast<char>((shift ? 'A' : 'a') + (key - Qt::Key_A));
+    }
+    return 0;
+}
+
 void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
     ShowTitle();
+    ShowBorderIcons();
+    TieToMainForm();
     WatchChildren();
+    AskFrameBeforeMapping();
+    if (!FAnnouncedFrame.isNull()) CheckFrame();
     FormShow();
     // Counted from here: FormShow may run a modal dialog before this window maps.
     if (!FFrameKnown && !FFrameTimer.isActive()) {
@@ -316,6 +417,7 @@ void TForm::hideEvent(QHideEvent* event) {
     // A window manager may frame the window differently when it maps again.
     FFrameTimer.stop();
     FFrameKnown = false;
+    FAnnouncedFrame = QMargins();
 }
 
 void TForm::timerEvent(QTimerEvent* event) {
@@ -329,11 +431,28 @@ void TForm::timerEvent(QTimerEvent* event) {
 // Qt hands the window system the application's name for an empty title, which a window
 // manager then shows; an empty caption must reach it empty.
 void TForm::ShowTitle() {
-#ifdef GYROVANT_HAVE_XCB
     if (!windowTitle().isEmpty() || windowHandle() == nullptr) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return;
-    xcb_connection_t* connection = x11->connection();
+    if (OnWayland()) {
+        // xdg_toplevel.set_title with an empty string, on the toplevel Qt created, through
+        // the Wayland client library that Qt's Wayland plugin has loaded.
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        void* toplevel = native != nullptr
+                             ? native->nativeResourceForWindow("xdg_toplevel", windowHandle())
+                             : nullptr;
+        using TMarshal = void (*)(void* proxy, std::uint32_t opcode, ...);
+        static const auto marshal = [] {
+            void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+            return library != nullptr
+                       ? reinterpret_cast<TMarshal>(dlsym(library, "wl_proxy_marshal"))
+                       : nullptr;
+        }();
+        constexpr std::uint32_t XdgToplevelSetTitle = 2;
+        if (toplevel != nullptr && marshal != nullptr) marshal(toplevel, XdgToplevelSetTitle, "");
+        return;
+    }
+#ifdef GYROVANT_HAVE_XCB
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return;
     const auto window = static_cast<xcb_window_t>(windowHandle()->winId());
     const char name[] = "_NET_WM_NAME";
     const char type[] = "UTF8_STRING";
@@ -353,6 +472,108 @@ void TForm::ShowTitle() {
 #endif
 }
 
+void TForm::TieToMainForm() {
+    TForm* main = MainForm();
+    if (main == nullptr || main == this || windowHandle() == nullptr) return;
+    // The transient parent becomes WM_TRANSIENT_FOR on X11 and xdg_toplevel.set_parent on
+    // Wayland once the window is mapped.
+    QWindow* parent = main->windowHandle();
+    if (parent != nullptr && windowHandle()->transientParent() != parent) {
+        windowHandle()->setTransientParent(parent);
+    }
+}
+
+void TForm::ShowBorderIcons() {
+#ifdef GYROVANT_HAVE_XCB
+    // Qt offers fixed-size windows every function unless a button is asked for; the Motif
+    // hints say what the design has. Window managers put buttons of their own choosing on any
+    // caption bar (openbox a minimise, maximise and close button whatever the hints say), so a
+    // fixed window gets a border and no caption bar; its system menu, where it has one, stays
+    // on the window manager's keys.
+    if (!IsFixedSize(FBorderStyle) || FBorderStyle == TBorderStyle::bsNone) return;
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr || windowHandle() == nullptr) return;
+    constexpr std::uint32_t HintFunctions = 1;
+    constexpr std::uint32_t HintDecorations = 2;
+    constexpr std::uint32_t FunctionMove = 4;
+    constexpr std::uint32_t FunctionClose = 32;
+    constexpr std::uint32_t DecorBorder = 2;
+    const std::uint32_t hints[5] = {
+        HintFunctions | HintDecorations,
+        FunctionMove | (FSystemMenu ? FunctionClose : 0),
+        DecorBorder,
+        0,
+        0,
+    };
+    const xcb_atom_t motif = Atom(connection, "_MOTIF_WM_HINTS");
+    if (motif == XCB_ATOM_NONE) return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(windowHandle()->winId()), motif, motif, 32, 5,
+                        hints);
+    xcb_flush(connection);
+#endif
+}
+
+void TForm::AskFrameBeforeMapping() {
+#ifdef GYROVANT_HAVE_XCB
+    if (FFrameKnown || FBorderStyle == TBorderStyle::bsNone || windowHandle() == nullptr) return;
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return;
+    const auto window = static_cast<xcb_window_t>(windowHandle()->winId());
+    const xcb_window_t root = RootWindow(connection, window);
+    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    const std::vector<std::uint32_t> supported =
+        Property32(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const bool answers =
+        !Property32(connection, root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW)
+             .empty() &&
+        std::find(supported.begin(), supported.end(), request) != supported.end();
+    if (!answers) return;
+    // A frame announced for an earlier mapping may no longer hold.
+    xcb_delete_property(connection, window, extents);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    const auto deadline = std::chrono::steady_clock::now() + FrameAnnounceWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::uint32_t> frame =
+            Property32(connection, window, extents, XCB_ATOM_CARDINAL);
+        if (frame.size() == 4) {
+            // Left, right, top, bottom.
+            FAnnouncedFrame = QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
+                                       static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+#endif
+}
+
+void TForm::RefuseMinimise() {
+    if (!IsFixedSize(FBorderStyle) || !isMinimized()) return;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        // A window being shown counts as visible before it is mapped: only what is exposed
+        // is on screen.
+        const QWindow* window = other->windowHandle();
+        if (other != this && window != nullptr && window->isExposed()) return;
+    }
+    // Once the window system has finished minimising it.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !isMinimized()) return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
 void TForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
@@ -363,6 +584,7 @@ void TForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
     if (event->type() == QEvent::WindowTitleChange) ShowTitle();
+    if (event->type() == QEvent::WindowStateChange) RefuseMinimise();
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {

@@ -73,6 +73,12 @@ public:
     // Closes the form (runs FormClose), ending a modal run.
     void Close();
 
+    // The program's main window; every other form is shown tied to it, as its dialog.
+    static TForm* MainForm();
+    static void SetMainForm(TForm* form);
+
+    void setVisible(bool visible) override;
+
 protected:
     // Handlers; the defaults do nothing. Subclasses call FormCreate at the end of their
     // constructor and FormDestroy at the start of their destructor.
@@ -93,6 +99,9 @@ protected:
 
     // The character a key event types, or 0 when it types none.
     static char KeyChar(const QKeyEvent& event);
+    // The letter or digit the same physical key types in the US layout at the same Shift
+    // level, as desktop shortcuts find it; 0 for any other key, and with Ctrl, Alt or Meta.
+    static char UsLayoutChar(const QKeyEvent& event);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -111,6 +120,15 @@ private:
     void InsetChanged(int oldInset);
     void PaintBorder(TCanvas& canvas);
     void ShowTitle();
+    void TieToMainForm();
+    // What the window manager is asked for: the designed border and its icons.
+    void ShowBorderIcons();
+    // Asks the window manager for the frame it will draw before the window is mapped, so
+    // that the first picture is drawn for the final client size.
+    void AskFrameBeforeMapping();
+    // A window designed without a minimise button that is minimised anyway, while nothing
+    // else of the program is on screen, comes back.
+    void RefuseMinimise();
     QMargins Frame() const;
     QRect OuterRect() const;
     void MoveOuter(int left, int top);
@@ -133,6 +151,8 @@ private:
     bool FFrameKnown = false;
     // The frame last seen around the shown window; a hidden window has none to ask about.
     mutable QMargins FLastFrame;
+    // The frame the window manager announced before the window was mapped.
+    QMargins FAnnouncedFrame;
     QBasicTimer FFrameTimer;
     QElapsedTimer FFrameClock;
 };

@@ -26,7 +26,7 @@ for args in "--help" "-h" "-help" "-nosplash --help" "--help -NOABOUT game.txt" 
     # shellcheck disable=SC2086
     out=$(info $args) || fail "'$args' exited with $?"
     grep -q '^Usage: .*gyrovant \[options\]' <<<"$out" || fail "'$args' printed no usage: $out"
-    for word in --help --version -nosplash Escape; do
+    for word in --help --version -nosplash Escape Shift+F10 "Menu key"; do
         grep -q -- "$word" <<<"$out" || fail "'$args': the usage does not mention $word"
     done
 done

@@ -39,7 +39,7 @@ fail() {
     echo "--- compositor log" >&2
     cat "$log" >&2
     echo "--- game output" >&2
-    cat "$work/game.out" >&2 2>/dev/null || true
+    tail -n 60 "$work/game.out" >&2 2>/dev/null || true
     exit 1
 }
 
@@ -120,8 +120,9 @@ printf '%s\r\n' 'Friction	98' 'WinMainFormLeft	100' 'WinMainFormTop	120' \
     'WinMainFormWidth	600' 'WinMainFormHeight	500' >"$ini"
 
 before=$(focus_count)
+# The client's protocol log shows what the game asks of the compositor.
 (cd "$work/game" && exec env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" \
-    HOME="$work/home" ./gyrovant) >"$work/game.out" 2>&1 &
+    WAYLAND_DEBUG=client HOME="$work/home" ./gyrovant) >"$work/game.out" 2>&1 &
 game_pid=$!
 
 # The New Game dialog comes first and takes the keys: sectors 5, then Enter starts.
@@ -160,6 +161,20 @@ before=$(focus_count)
 keys Return
 wait_focus "$before" '.*' >/dev/null || fail "Help did not close"
 
+# New Game from the menu, the menu's first item.
+before=$(focus_count)
+keys Menu
+sleep 0.5
+keys Return
+wait_focus "$before" 'Gyrovant' >/dev/null || fail "New Game did not open from the keyboard menu"
+shot new-game-again
+before=$(focus_count)
+keys Return
+wait_focus "$before" '.*' >/dev/null || fail "New Game did not close"
+# The compositor knows the main window by an empty title.
+grep -qE '^focus -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ $' "$log" ||
+    fail "the compositor has a title for the main window"
+
 keys Escape
 for _ in $(seq 1 50); do
     alive || break
@@ -168,6 +183,28 @@ done
 alive && fail "the game did not end on Escape"
 wait "$game_pid" || fail "the game exited with an error"
 game_pid=
+
+# The main window's toplevel ends with an empty title, and dialogs name it as their parent.
+# Object ids are reused once destroyed, so each toplevel is followed from creation to end.
+toplevels=$(awk '
+    function id(s) { sub(/.*xdg_toplevel@/, "", s); sub(/[^0-9].*/, "", s); return s }
+    function report(t) { if (t in title) print t, "title=" title[t], "children=" children[t] + 0 }
+    /-> xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@/ {
+        t = id($0); report(t); delete title[t]; children[t] = 0; title[t] = "(none)"
+    }
+    /-> xdg_toplevel@[0-9]+\.set_title\(/ {
+        t = id($0); s = $0; sub(/.*set_title\("/, "", s); sub(/"\).*/, "", s); title[t] = "\"" s "\""
+    }
+    /-> xdg_toplevel@[0-9]+\.set_parent\(xdg_toplevel@/ { s = $0; sub(/.*set_parent\(/, "", s); children[id(s)]++ }
+    /-> xdg_toplevel@[0-9]+\.destroy\(\)/ { t = id($0); report(t); delete title[t] }
+    END { for (t in title) report(t) }
+' "$work/game.out")
+echo "Toplevels (id, last title, dialogs tied to it):"
+echo "$toplevels"
+grep -q 'title="" children=[2-9]' <<<"$toplevels" ||
+    fail "no toplevel with an empty title that New Game and Help are tied to"
+! grep -q 'title="Gyrovant" children=[1-9]' <<<"$toplevels" ||
+    fail "the window the dialogs are tied to has a title"
 
 expected=$(printf '%s\n' 'Friction	98' 'WinMainFormLeft	100' 'WinMainFormTop	120' \
     'WinMainFormWidth	600' 'WinMainFormHeight	500' 'Sectors	5' 'Alpha	0' 'Eliminate	0' 'Revs	6')

@@ -13,7 +13,14 @@ in_xvfb 1280x1024 "$0" "$@"
 work=$(mktemp -d)
 pid=
 wm=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+xev=
+cleanup() {
+    local p
+    for p in $pid $wm $xev; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 cp "$exe" "$work/gyrovant"
 cp "$wav" "$work/clickfast.wav"
 ini="$work/gyrovant.ini"
@@ -128,6 +135,13 @@ import -window root "$shots/about.png"
 focus_key "$about" Return
 wait_gone '^About$' || fail "About did not close with Enter"
 
+# A Russian layout: the key that types the Cyrillic ef is A in the US layout, so it rigs a
+# spin to sector A (index 0, red).
+setxkbmap -layout ru
+focus_key "$main" Cyrillic_ef
+got=$(wait_pixel $badge_x $badge_y "255,0,0") || fail "ru layout: badge is $got, expected red"
+setxkbmap -layout us
+
 xdotool windowmove --sync "$main" 100 120
 xdotool windowsize --sync "$main" 600 500
 sleep 0.3
@@ -197,13 +211,100 @@ placement() {
     tr -d '\r' < "$ini" | grep '^WinMainForm' | cut -f2 | tr '\n' ' ' | sed 's/ $//'
 }
 
+extents() { # id -> "left right top bottom" of the frame the window manager drew
+    xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'
+}
+
+allowed() { # id -> the window manager's allowed actions, one a line
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed 's/.*= //' | tr -d ' ' | tr ',' '\n'
+}
+
+transient_for() { # id -> decimal id of the window it is transient for
+    printf '%d\n' "$(xprop -id "$1" WM_TRANSIENT_FOR | awk '{ print $NF }')"
+}
+
+frame_id() { # client id -> id of the window manager's frame around it (a child of the root)
+    local id=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+    while :; do
+        parent=$(xwininfo -id "$id" -children | awk '/Parent window id:/ { print $4 }')
+        [ "$parent" = "$root" ] && { printf '%d\n' "$id"; return; }
+        id=$parent
+    done
+}
+
+# The sizes a frame window had from its mapping on, as the root's structure events show them.
+sizes_after_map() { # xev log, decimal frame id
+    awk -v want="window $(printf '0x%x' "$2")," '
+        /^(CreateNotify|ConfigureNotify|MapNotify) / {
+            kind = $1
+            getline
+            if (!index($0, want)) next
+            if (kind == "MapNotify") {
+                print size
+                mapped = 1
+            } else if (match($0, /width [0-9]+, height [0-9]+/)) {
+                size = substr($0, RSTART, RLENGTH)
+                if (mapped) print size
+            }
+        }
+    ' "$1" | sort -u
+}
+
 # With no stored placement the window's designed frame is 519 x 464 at (4, 4).
 rm -f "$ini"
+xev -root -event substructure >"$work/xev.log" 2>&1 &
+xev=$!
 start_game
+sleep 0.5
+import -window root "$shots/openbox-new-game.png"
+# The New Game dialog has a border and no caption bar, so no button: its frame is as wide at
+# the top as at the sides. Fixed in size, it cannot be maximised or resized. (openbox keeps
+# its own minimise and close functions for every window it frames.)
+read -r l r t b < <(extents "$dialog")
+[ "$r $t $b" = "$l $l $l" ] ||
+    fail "the New Game dialog has a caption bar: frame $l $r $t $b"
+actions=$(allowed "$dialog")
+! grep -qE 'MAXIMIZE|RESIZE' <<<"$actions" || fail "the New Game dialog can be resized: $actions"
+echo "New Game under openbox: frame $l $r $t $b; allowed actions: ${actions//$'\n'/ }"
+# Minimised by the window manager while it is all there is of the game, it comes back.
+xdotool windowminimize "$dialog"
+for _ in $(seq 1 50); do
+    xprop -id "$dialog" WM_STATE | grep -q 'window state: Normal' && break
+    sleep 0.2
+done
+xprop -id "$dialog" WM_STATE | grep -q 'window state: Normal' || fail "the minimised dialog stayed away"
+import -window root "$shots/openbox-after-minimise.png"
+dialog_parent=$(transient_for "$dialog")
 focus_key "$dialog" Return
 main=$(find_main_window) || fail "main window did not appear under openbox"
+[ "$dialog_parent" -eq "$main" ] || fail "the New Game dialog is not transient for the main window"
 got=$(wait_frame "$main" "4 4 519 464") || fail "designed frame is $got under openbox"
 import -window root "$shots/openbox.png"
+# The first picture is drawn for the final size: the frame keeps one size once mapped.
+sleep 0.5
+kill "$xev"
+wait "$xev" 2>/dev/null || true
+xev=
+sizes=$(sizes_after_map "$work/xev.log" "$(frame_id "$main")")
+[ "$sizes" = "width 519, height 464" ] || fail "the main window was shown at other sizes: $sizes"
+
+# The About box likewise; its system menu (the window manager's menu) can close it.
+open_menu_item "$main" 4
+about=$(wait_title '^About$')
+[ -n "$about" ] || fail "About did not open under openbox"
+sleep 0.3
+import -window root "$shots/openbox-about.png"
+read -r l r t b < <(extents "$about")
+[ "$r $t $b" = "$l $l $l" ] ||
+    fail "the About box has a caption bar: frame $l $r $t $b"
+actions=$(allowed "$about")
+grep -q CLOSE <<<"$actions" || fail "the About box cannot be closed: $actions"
+! grep -qE 'MAXIMIZE|RESIZE' <<<"$actions" || fail "the About box can be resized: $actions"
+[ "$(transient_for "$about")" -eq "$main" ] || fail "the About box is not transient for the main window"
+echo "About under openbox: frame $l $r $t $b; allowed actions: ${actions//$'\n'/ }"
+focus_key "$about" Escape
+wait_gone '^About$' || fail "About did not close with Escape"
 focus_key "$main" Escape
 wait "$pid" || fail "game exited with an error"
 pid=

@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config make
-  qt6-base-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils
   fonts-liberation2 fonts-dejavu-core fontconfig
-  xvfb xauth xdotool imagemagick x11-utils openbox
+  xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   qt6-wayland weston libweston-10-dev
   dbus-daemon at-spi2-core libglib2.0-bin

@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace gyrovant {
@@ -280,6 +282,57 @@ TEST_F(MainFormTest, MenuKeyAndShiftF10OpenTheMenuAtTheWheelsCentre) {
         EXPECT_EQ(Form->PopupMenu->pos(), centre);
         EXPECT_EQ(Form->PopupMenu->activeAction(), Form->mSetup);
         Form->PopupMenu->hide();
+    }
+}
+
+// Each layout's key as X11 and Wayland report it: the XKB key code of the physical key (its
+// US label in the comment), Qt's key and the text typed. A typed letter or digit keeps its
+// meaning; any other character falls back to what the same key types in the US layout.
+TEST_F(MainFormTest, KeysFollowTheTypedCharacterWithTheUsLayoutAsFallback) {
+    constexpr Qt::KeyboardModifiers none = Qt::NoModifier;
+    constexpr Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const struct {
+        const char* layout;
+        quint32 code;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char16_t* text;
+        int winner; // -1: no spin
+    } cases[] = {
+        {"us", 38, Qt::Key_A, none, u"a", 0},                // a
+        {"us", 10, Qt::Key_1, none, u"1", 0},                // 1
+        {"us", 10, Qt::Key_Exclam, shift, u"!", -1},         // Shift+1
+        {"de", 52, Qt::Key_Y, none, u"y", 24},               // z
+        {"de", 29, Qt::Key_Z, none, u"z", 25},               // y
+        {"de", 47, Qt::Key_Odiaeresis, none, u"\u00f6", -1}, // ;
+        {"fr", 10, Qt::Key_Ampersand, none, u"&", 0},        // 1
+        {"fr", 11, Qt::Key_Eacute, none, u"\u00e9", 1},      // 2
+        {"fr", 19, Qt::Key_Agrave, none, u"\u00e0", -1},     // 0: "0" starts nothing
+        {"fr", 10, Qt::Key_1, shift, u"1", 0},               // Shift+1
+        {"fr", 24, Qt::Key_A, none, u"a", 0},                // q
+        {"fr", 47, Qt::Key_M, none, u"m", 12},               // ;
+        {"ru", 38, 0x0424, none, u"\u0444", 0},              // a
+        {"ru", 38, 0x0424, shift, u"\u0424", 0},             // Shift+a
+        {"ru", 58, 0x042c, none, u"\u044c", 12},             // m
+        {"ru", 34, 0x0425, none, u"\u0445", -1},             // [
+        {"ru", 38, 0x0424, Qt::ControlModifier, u"", -1},    // Ctrl+a
+        {"ru", 0, Qt::Key_A, none, u"\u0444", 0},            // a, with no key code
+        {"tr", 31, 0x0049, none, u"\u0131", 8},              // i: dotless i
+        {"tr", 48, Qt::Key_I, none, u"i", 8},                // '
+        {"tr", 34, 0x011e, none, u"\u011f", -1},             // [
+    };
+    TWheelModel& model = Form->Model();
+    model.Settings.Sectors = 26;
+    model.Settings.Alpha = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " key code " + std::to_string(c.code));
+        model.Spinning = false;
+        model.Winner = -1;
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.code, 0, 0,
+                        QString::fromUtf16(c.text));
+        QApplication::sendEvent(Form.get(), &press);
+        EXPECT_EQ(model.Winner, c.winner);
+        EXPECT_EQ(model.Spinning, c.winner >= 0);
     }
 }
 
