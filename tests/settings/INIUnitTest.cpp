@@ -745,7 +745,7 @@ TEST_F(SettingsTest, InstalledCopyKeepsItsFileInAnAbsoluteFolderSettledAtStart) 
 // written has reached the disk) leaves the old or the new settings, never a mix: in place
 // (a file with hard links, a folder that takes no new file) as well as by replacement.
 TEST_F(SettingsTest, SaveStoppedAtAnyStepLeavesTheOldOrTheNewSettings) {
-    const std::string oldText = "Sectors\t7\r\nAlpha\t1\r\nEliminate\t0\r\nRevs\t3\r\n"
+    const std::string oldText = "Sectors\t17\r\nAlpha\t1\r\nEliminate\t0\r\nRevs\t3\r\n"
                                 "Friction\t50\r\nUnknown\tkept as it is\r\n";
     const auto newText = [&](const std::string& sectors) {
         return "Sectors\t" + sectors + oldText.substr(oldText.find("\r\n"));
