@@ -8,9 +8,8 @@
 #include "game/WheelIcon.h"
 #include "platform/Form.h"
 #include "platform/QuitSignals.h"
-#include "settings/INIUnit.h"
-
 #include "platform/Services.h"
+#include "settings/INIUnit.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -66,23 +64,29 @@ public:
     TStartUpMessages() { FPrevious = qInstallMessageHandler(Handle); }
     ~TStartUpMessages() {
         qInstallMessageHandler(FPrevious);
-        for (const auto& [type, message] : FHeld)
-            qt_message_output(type, QMessageLogContext(), message);
+        for (const THeld& held : FHeld)
+            qt_message_output(held.Type, QMessageLogContext(nullptr, 0, nullptr, held.Category),
+                              held.Message);
     }
     TStartUpMessages(const TStartUpMessages&) = delete;
     TStartUpMessages& operator=(const TStartUpMessages&) = delete;
 
 private:
-    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    struct THeld {
+        QtMsgType Type;
+        const char* Category; // Qt's categories are names that live as long as the program
+        QString Message;
+    };
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
         if (type == QtFatalMsg) {
             std::fprintf(stderr, "gyrovant: %s\n", NoDisplayMessage().c_str());
             std::fflush(stderr);
             _exit(1);
         }
-        FHeld.emplace_back(type, message);
+        FHeld.push_back({type, context.category, message});
     }
     static inline QtMessageHandler FPrevious = nullptr;
-    static inline std::vector<std::pair<QtMsgType, QString>> FHeld;
+    static inline std::vector<THeld> FHeld;
 };
 
 // The program's icon at the sizes a desktop asks for.
