@@ -25,9 +25,12 @@ std::string Folder;
 std::string FileName;
 
 // The lines a settings file holds: CR LF, LF or CR end a line, a last line without an end
-// counts, and a NUL ends the text.
+// counts, any other byte (NUL included) is part of its line, and a UTF-8 byte order mark at the
+// start is none of it.
+const std::string ByteOrderMark = "\xEF\xBB\xBF";
+
 std::vector<std::string> SplitLines(const std::string& bytes) {
-    const std::string text = bytes.substr(0, bytes.find('\0'));
+    const std::string text = bytes.starts_with(ByteOrderMark) ? bytes.substr(3) : bytes;
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -112,13 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(OpenSettings(FileName));
     FUZZ_CHECK(SettingsFileName() == FileName);
 
-    // Saving right after loading writes back exactly the file's lines.
-    const std::vector<std::string> lines = SplitLines(file);
+    // Saving right after loading writes back exactly the file's lines. A file holding what an
+    // interrupted save in place leaves reads as its old or its new text, which is then
+    // written back as it was read.
+    const bool pendingSave = file.find("\x01gyrovant-pending ") != std::string::npos;
+    const std::string settled = SettingsText();
     SaveSettings();
-    std::string expectedText;
-    for (const std::string& line : lines)
-        expectedText += line + "\r\n";
-    FUZZ_CHECK(ReadFile(FileName) == expectedText);
+    std::vector<std::string> lines;
+    if (pendingSave) {
+        lines = SplitLines(settled);
+        FUZZ_CHECK(ReadFile(FileName) == settled);
+    } else {
+        lines = SplitLines(file);
+        std::string expectedText = file.starts_with(ByteOrderMark) ? ByteOrderMark : "";
+        for (const std::string& line : lines)
+            expectedText += line + "\r\n";
+        FUZZ_CHECK(ReadFile(FileName) == expectedText);
+    }
 
     std::map<std::string, std::string> expected = FirstValues(lines);
     CheckValues(expected);

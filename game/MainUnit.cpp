@@ -112,15 +112,17 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::FormPaint(TCanvas& canvas) {
-    // A size restored from a damaged settings file may exceed any screen; no picture needs
-    // more than the raster engine's limit.
+    // A size restored from a damaged settings file may exceed any screen, and a large scale
+    // factor multiplies it; no picture needs more device pixels than the raster engine's limit.
     constexpr int MaxExtent = 16384;
     const int cw = std::min(ClientWidth(), MaxExtent);
     const int ch = std::min(ClientHeight(), MaxExtent);
-    // The picture is kept at the screen's pixel density so the wheel stays sharp.
-    const qreal dpr = devicePixelRatioF();
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(cw * dpr))),
-                       std::max(1, static_cast<int>(std::ceil(ch * dpr))));
+    // The picture is kept at the screen's pixel density so the wheel stays sharp, unless that
+    // would pass the limit.
+    qreal dpr = devicePixelRatioF();
+    dpr = std::min({dpr, qreal(MaxExtent) / std::max(cw, 1), qreal(MaxExtent) / std::max(ch, 1)});
+    const QSize pixels(std::clamp(static_cast<int>(std::ceil(cw * dpr)), 1, MaxExtent),
+                       std::clamp(static_cast<int>(std::ceil(ch * dpr)), 1, MaxExtent));
     if (FBitmap.size() != pixels || FBitmap.devicePixelRatio() != dpr) {
         FBitmap = QImage(pixels, QImage::Format_RGB32);
         FBitmap.setDevicePixelRatio(dpr);

@@ -8,17 +8,24 @@
 #include "game/WheelIcon.h"
 #include "platform/Form.h"
 #include "platform/QuitSignals.h"
+#include "platform/Services.h"
+#include "settings/INIUnit.h"
 
 #include "BuildInfo.h"
-#include "settings/INIUnit.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,6 +41,56 @@ void SaveOnAbruptExit() {
     gyrovant::SaveSettings();
 }
 
+// What the player is told when the platform cannot start: the display that could not be
+// opened, as the platform Qt was going to use names it.
+std::string NoDisplayMessage() {
+    const std::string platforms = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    const std::string platform = platforms.substr(0, platforms.find(';'));
+    if (platform.starts_with("wayland")) {
+        const std::string display =
+            qEnvironmentVariable("WAYLAND_DISPLAY", "wayland-0").toStdString();
+        return "cannot open the Wayland display \"" + display + "\"";
+    }
+    if (!platform.empty() && platform != "xcb")
+        return "cannot start the display platform \"" + platform + "\"";
+    if (!qEnvironmentVariableIsSet("DISPLAY")) return "cannot open a display: DISPLAY is not set";
+    return "cannot open display \"" + qEnvironmentVariable("DISPLAY").toStdString() + "\"";
+}
+
+// While the application object starts, Qt's messages are held back: a platform that cannot
+// start reports itself in several lines and then aborts, which would leave a core file and
+// advice to reinstall. Instead the program says in one line which display it could not open
+// and ends with 1. Once started, the messages held back go out as usual.
+class TStartUpMessages {
+public:
+    TStartUpMessages() { FPrevious = qInstallMessageHandler(Handle); }
+    ~TStartUpMessages() {
+        qInstallMessageHandler(FPrevious);
+        for (const THeld& held : FHeld)
+            qt_message_output(held.Type, QMessageLogContext(nullptr, 0, nullptr, held.Category),
+                              held.Message);
+    }
+    TStartUpMessages(const TStartUpMessages&) = delete;
+    TStartUpMessages& operator=(const TStartUpMessages&) = delete;
+
+private:
+    struct THeld {
+        QtMsgType Type;
+        const char* Category; // Qt's categories are names that live as long as the program
+        QString Message;
+    };
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "gyrovant: %s\n", NoDisplayMessage().c_str());
+            std::fflush(stderr);
+            _exit(1);
+        }
+        FHeld.push_back({type, context.category, message});
+    }
+    static inline QtMessageHandler FPrevious = nullptr;
+    static inline std::vector<THeld> FHeld;
+};
+
 // The program's icon at the sizes a desktop asks for.
 QIcon WheelIcon() {
     QIcon icon;
@@ -47,11 +104,19 @@ QIcon WheelIcon() {
 int main(int argc, char** argv) {
     using namespace gyrovant;
     AnswerInfoSwitches(argc, argv);
+    // Qt's own options (-title, -geometry, -style, -reverse, -platform ...) are not the
+    // player's: the application object sees only the program's name, and the arguments are
+    // the program's alone. Qt's environment variables still reach it.
+    SetCommandLineArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argv[0], nullptr};
     InitSettings();
     std::atexit(SaveOnAbruptExit);
     int result = 0;
     {
-        QApplication app(argc, argv);
+        std::optional<TStartUpMessages> startUp(std::in_place);
+        QApplication app(qtArgc, qtArgv);
+        startUp.reset();
         QApplication::setApplicationName("Gyrovant");
         // Docks and compositors match the window to the desktop entry and its icon.
         QGuiApplication::setDesktopFileName(BuildInfo::AppId);

@@ -1,81 +1,134 @@
 #include "platform/ClickPlayer.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace gyrovant {
+
+struct TClickPlayer::TState {
+    struct TRequest {
+        std::string FileName;
+        TClock::time_point At;
+        bool Sound = true;
+    };
+
+    TState(std::function<std::unique_ptr<TSoundOutput>()> makeOutput,
+           std::function<std::string(const std::string&)> resolve,
+           std::function<TClock::time_point()> clock)
+        : MakeOutput(std::move(makeOutput)), Resolve(std::move(resolve)), Clock(std::move(clock)) {}
+
+    void Run();
+    void Handle(const TRequest& request);
+
+    const std::function<std::unique_ptr<TSoundOutput>()> MakeOutput;
+    const std::function<std::string(const std::string&)> Resolve;
+    const std::function<TClock::time_point()> Clock;
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    std::condition_variable Idle;
+    std::deque<TRequest> Queue;
+    bool Busy = false;
+    bool Stop = false;
+    bool Finished = false;
+
+    // The player thread's own state.
+    std::unique_ptr<TSoundOutput> Output;
+    std::string Loaded;
+    bool HasLast = false;
+    TClock::time_point LastStart;
+};
 
 TClickPlayer::TClickPlayer(std::function<std::unique_ptr<TSoundOutput>()> makeOutput,
                            std::function<std::string(const std::string&)> resolve,
                            std::function<TClock::time_point()> clock)
-    : FMakeOutput(std::move(makeOutput)), FResolve(std::move(resolve)), FClock(std::move(clock)) {}
+    : FState(
+          std::make_shared<TState>(std::move(makeOutput), std::move(resolve), std::move(clock))) {}
 
 TClickPlayer::~TClickPlayer() {
-    {
-        std::lock_guard lock(FMutex);
-        FStop = true;
-    }
-    FWake.notify_all();
-    if (FThread.joinable()) FThread.join();
+    std::unique_lock lock(FState->Mutex);
+    FState->Stop = true;
+    FState->Queue.clear();
+    FState->Wake.notify_all();
+    if (!FThread.joinable()) return;
+    // A thread stuck in the sound server must not hold the program's exit.
+    const bool finished =
+        FState->Idle.wait_for(lock, StopWait, [this] { return FState->Finished; });
+    lock.unlock();
+    if (finished)
+        FThread.join();
+    else
+        FThread.detach();
 }
 
 void TClickPlayer::Play(const std::string& fileName, TClock::time_point at) {
-    Queue({fileName, at, true});
+    std::lock_guard lock(FState->Mutex);
+    // While the thread is stuck the oldest click gives way; it would be dropped as late anyway.
+    if (FState->Queue.size() >= MaxQueued) FState->Queue.pop_front();
+    FState->Queue.push_back({fileName, at, true});
+    // The thread and with it the sound server's connection start with the first request, so
+    // start-up pays nothing for sound.
+    if (!FThread.joinable()) FThread = std::thread([state = FState] { state->Run(); });
+    FState->Wake.notify_one();
 }
 
 void TClickPlayer::Prepare(const std::string& fileName) {
-    Queue({fileName, {}, false});
-}
-
-void TClickPlayer::Queue(TRequest request) {
-    {
-        std::lock_guard lock(FMutex);
-        // The thread and with it the sound server's connection start with the first request,
-        // so start-up pays nothing for sound.
-        if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
-        FQueue.push_back(std::move(request));
-    }
-    FWake.notify_one();
+    std::lock_guard lock(FState->Mutex);
+    if (FState->Queue.size() >= MaxQueued) FState->Queue.pop_front();
+    FState->Queue.push_back({fileName, {}, false});
+    if (!FThread.joinable()) FThread = std::thread([state = FState] { state->Run(); });
+    FState->Wake.notify_one();
 }
 
 void TClickPlayer::Flush() {
-    std::unique_lock lock(FMutex);
-    FIdle.wait(lock, [this] { return FQueue.empty() && !FBusy; });
+    std::unique_lock lock(FState->Mutex);
+    FState->Idle.wait(lock, [this] { return FState->Queue.empty() && !FState->Busy; });
 }
 
-void TClickPlayer::Run() {
-    std::unique_lock lock(FMutex);
+void TClickPlayer::TState::Run() {
+    std::unique_lock lock(Mutex);
     for (;;) {
-        FWake.wait(lock, [this] { return FStop || !FQueue.empty(); });
-        if (FQueue.empty()) break; // stopping, with nothing left to hand over
-        const TRequest request = std::move(FQueue.front());
-        FQueue.pop_front();
-        FBusy = true;
-        lock.unlock();
-        Handle(request);
-        lock.lock();
-        FBusy = false;
-        if (FQueue.empty()) FIdle.notify_all();
+        Wake.wait(lock, [this] { return Stop || !Queue.empty(); });
+        if (Stop) break;
+        const TRequest request = std::move(Queue.front());
+        Queue.pop_front();
+        // Played late, a click would no longer go with the wheel, and clicks held up by a
+        // stalled server would come out in a burst.
+        const bool late = request.Sound && Clock() - request.At > MaxDelay;
+        if (!late) {
+            Busy = true;
+            lock.unlock();
+            Handle(request);
+            lock.lock();
+            Busy = false;
+        }
+        if (Queue.empty()) Idle.notify_all();
     }
-    FOutput.reset();
+    lock.unlock();
+    Output.reset();
+    lock.lock();
+    Finished = true;
+    Idle.notify_all();
 }
 
-void TClickPlayer::Handle(const TRequest& request) {
-    const std::string path = FResolve ? FResolve(request.FileName) : request.FileName;
+void TClickPlayer::TState::Handle(const TRequest& request) {
+    const std::string path = Resolve ? Resolve(request.FileName) : request.FileName;
     if (path.empty()) return;
-    if (!FOutput) {
-        FOutput = FMakeOutput ? FMakeOutput() : nullptr;
-        if (!FOutput) return;
+    if (!Output) {
+        Output = MakeOutput ? MakeOutput() : nullptr;
+        if (!Output) return;
     }
-    if (path != FLoaded) {
-        FLoaded = FOutput->Load(path) ? path : std::string();
-        if (FLoaded.empty()) return;
+    if (path != Loaded) {
+        Loaded = Output->Load(path) ? path : std::string();
+        if (Loaded.empty()) return;
     }
     if (!request.Sound) return;
-    const TClock::time_point start = std::max(request.At, FClock());
-    if (FHasLast && start - FLastStart >= MinSounding) FOutput->Cancel();
-    FOutput->Play();
-    FHasLast = true;
-    FLastStart = start;
+    const TClock::time_point start = std::max(request.At, Clock());
+    if (HasLast && start - LastStart >= MinSounding) Output->Cancel();
+    Output->Play();
+    HasLast = true;
+    LastStart = start;
 }
 
 } // namespace gyrovant

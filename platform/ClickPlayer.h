@@ -7,13 +7,16 @@
 // MinSounding ago: a late tick followed by one on time would otherwise silence the first
 // before any of it was heard. A click begins when it is asked for or, when the sound server
 // is slow to take it (the first click opens the connection), when the server has it.
+//
+// A stalled sound server holds nothing but this thread: a click still waiting MaxDelay after
+// it was asked for is dropped rather than played late, at most MaxQueued requests wait, and
+// the player's end leaves a thread that does not finish within StopWait behind for the
+// process's exit to end.
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -34,12 +37,17 @@ class TClickPlayer {
 public:
     using TClock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds MinSounding{15};
+    // About one tick of the game's timer: a later click no longer goes with the wheel.
+    static constexpr std::chrono::milliseconds MaxDelay{50};
+    static constexpr std::size_t MaxQueued = 4;
+    static constexpr std::chrono::milliseconds StopWait{200};
 
     // makeOutput runs on the player's thread at the first click; resolve turns a name into a
     // file path, "" when there is none; clock tells the player's thread the time.
     TClickPlayer(std::function<std::unique_ptr<TSoundOutput>()> makeOutput,
                  std::function<std::string(const std::string&)> resolve,
                  std::function<TClock::time_point()> clock = TClock::now);
+    // Drops the clicks still waiting and ends the thread, waiting for it at most StopWait.
     ~TClickPlayer();
 
     TClickPlayer(const TClickPlayer&) = delete;
@@ -50,35 +58,15 @@ public:
     // Opens the output and loads the sound without playing it, so the first click is not
     // held up by the connection; returns at once.
     void Prepare(const std::string& fileName);
-    // Waits until every queued click has been handed to the output.
+    // Waits until every queued click has been handed to the output or dropped.
     void Flush();
 
 private:
-    struct TRequest {
-        std::string FileName;
-        TClock::time_point At;
-        bool Sound = true;
-    };
-    void Queue(TRequest request);
-    void Run();
-    void Handle(const TRequest& request);
-
-    std::function<std::unique_ptr<TSoundOutput>()> FMakeOutput;
-    std::function<std::string(const std::string&)> FResolve;
-    std::function<TClock::time_point()> FClock;
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    std::condition_variable FIdle;
-    std::deque<TRequest> FQueue;
-    bool FBusy = false;
-    bool FStop = false;
+    // Everything the thread uses; shared with it, so a thread left behind never touches a
+    // player that is gone.
+    struct TState;
+    std::shared_ptr<TState> FState;
     std::thread FThread;
-
-    // The player thread's own state.
-    std::unique_ptr<TSoundOutput> FOutput;
-    std::string FLoaded;
-    bool FHasLast = false;
-    TClock::time_point FLastStart;
 };
 
 } // namespace gyrovant

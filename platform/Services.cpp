@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 
@@ -307,6 +308,19 @@ int MonitorCount() {
     return qGuiApp != nullptr ? static_cast<int>(QGuiApplication::screens().size()) : 0;
 }
 
+std::vector<TRect> MonitorWorkAreas() {
+    if (Hooks().MonitorWorkAreas) return Hooks().MonitorWorkAreas();
+    std::vector<TRect> areas;
+    if (qGuiApp == nullptr) return areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.isEmpty())
+            areas.push_back(
+                {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    }
+    return areas;
+}
+
 TPoint CursorPos() {
     if (Hooks().CursorPos) return Hooks().CursorPos();
     if (qGuiApp == nullptr) return {};
@@ -347,7 +361,21 @@ std::string ExecutableName() {
     return std::filesystem::path(ExecutablePath()).filename().string();
 }
 
+namespace {
+
+std::optional<std::vector<std::string>>& OwnArguments() {
+    static std::optional<std::vector<std::string>> arguments;
+    return arguments;
+}
+
+} // namespace
+
+void SetCommandLineArguments(std::vector<std::string> arguments) {
+    OwnArguments() = std::move(arguments);
+}
+
 std::vector<std::string> CommandLineArguments() {
+    if (OwnArguments()) return *OwnArguments();
     std::vector<std::string> result;
     if (QCoreApplication::instance() == nullptr) return result;
     const QStringList arguments = QCoreApplication::arguments();

@@ -21,6 +21,7 @@ struct TServiceHooks {
     std::function<TSize()> DesktopSize;
     std::function<TSize()> PrimaryScreenSize;
     std::function<int()> MonitorCount;
+    std::function<std::vector<TRect>()> MonitorWorkAreas;
     std::function<TPoint()> CursorPos;
     std::function<void()> Beep;
 };
@@ -64,6 +65,8 @@ std::string CurrentDir();
 TSize DesktopSize();
 TSize PrimaryScreenSize();
 int MonitorCount();
+// The part of each monitor that windows may use (less docks and panels), in desktop pixels.
+std::vector<TRect> MonitorWorkAreas();
 TPoint CursorPos();
 void Beep();
 
@@ -71,12 +74,14 @@ void Beep();
 bool CanPlaceWindows();
 
 // The running executable: full path, directory ending with '/', file name, arguments
-// after the program's own path. The arguments are known only once the application object
-// exists; before that the list is empty.
+// after the program's own path. The arguments are those set by SetCommandLineArguments (the
+// program's start gives Qt none of them); without that, the application object's, and an
+// empty list before it exists.
 std::string ExecutablePath();
 std::string ExecutableDir();
 std::string ExecutableName();
 std::vector<std::string> CommandLineArguments();
+void SetCommandLineArguments(std::vector<std::string> arguments);
 
 // The build's four-part version a.b.c.d.
 struct TVersion {

@@ -3,6 +3,8 @@
 # mistaken for them and start the game as before.
 # Usage: cli-test.sh <gyrovant executable> <version>
 set -euo pipefail
+# shellcheck source=testlib.sh
+source "$(dirname "$0")/testlib.sh"
 
 exe=$(readlink -f "$1")
 version=$2
@@ -13,16 +15,13 @@ cp "$exe" "$work/gyrovant"
 mkdir -m 700 "$work/run"
 cd "$work"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 info() { # args... -> output; no display of any kind
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./gyrovant "$@"
 }
 
-for args in "--help" "-h" "-help" "-nosplash --help" "--help -NOABOUT game.txt" "--bogus --help"; do
+for args in "--help" "-h" "-help" "-nosplash --help" "--help -NOABOUT game.txt" "--bogus --help" \
+    "--help-all"; do
     # shellcheck disable=SC2086
     out=$(info $args) || fail "'$args' exited with $?"
     grep -q '^Usage: .*gyrovant \[options\]' <<<"$out" || fail "'$args' printed no usage: $out"
@@ -30,6 +29,10 @@ for args in "--help" "-h" "-help" "-nosplash --help" "--help -NOABOUT game.txt" 
         grep -q -- "$word" <<<"$out" || fail "'$args': the usage does not mention $word"
     done
 done
+
+# Qt's options are not the game's: the usage offers none of them.
+out=$(info --help)
+! grep -q -- '--help-all\|-platform\|-style' <<<"$out" || fail "the usage lists Qt's options: $out"
 
 for args in "--version" "-v" "-noabout --version"; do
     # shellcheck disable=SC2086
@@ -47,5 +50,26 @@ for args in "-nosplash" "-NOABOUT" "-noabout -x game.txt" "-hv"; do
         status=$?
     [ "$status" -eq 124 ] || fail "'$args' did not start the game (exit $status): $out"
     ! grep -q 'Usage:' <<<"$out" || fail "'$args' printed the usage"
+done
+# No display to open: one line naming it, exit status 1, no abort and so no core file.
+for display in unset ":93" "garbage"; do
+    status=0
+    err=$( (
+        ulimit -c unlimited
+        if [ "$display" = unset ]; then
+            exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+                XDG_RUNTIME_DIR="$work/run" ./gyrovant
+        fi
+        exec env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE DISPLAY="$display" \
+            XDG_RUNTIME_DIR="$work/run" ./gyrovant
+    ) 2>&1 >/dev/null) || status=$?
+    [ "$status" -eq 1 ] || fail "DISPLAY $display: exit status $status: $err"
+    [ "$(wc -l <<<"$err")" -eq 1 ] || fail "DISPLAY $display: more than one line: $err"
+    if [ "$display" = unset ]; then
+        grep -q 'DISPLAY is not set' <<<"$err" || fail "DISPLAY unset: the line does not say so: $err"
+    else
+        grep -qF "\"$display\"" <<<"$err" || fail "DISPLAY $display: the line does not name it: $err"
+    fi
+    ! ls core* >/dev/null 2>&1 || fail "DISPLAY $display: a core file was left"
 done
 echo "cli passed"

@@ -74,11 +74,6 @@ wait_gone() {
     return 1
 }
 
-geometry() { # id -> "x y w h"
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$X $Y $WIDTH $HEIGHT"
-}
-
 start_game() {
     (cd "$work" && exec ./gyrovant) &
     pid=$!

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils
   fonts-liberation2 fonts-dejavu-core fontconfig
-  xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox
+  xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils x11-xserver-utils openbox
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   qt6-wayland weston libweston-10-dev
   dbus-daemon at-spi2-core libglib2.0-bin

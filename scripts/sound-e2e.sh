@@ -3,7 +3,9 @@
 # of its own with a null sink, records what the sink plays and counts the clicks in it.
 # The onset detector is first checked on clicks played 200 ms down to 5 ms apart; then rigged
 # spins, whose click count does not depend on where the wheel comes to rest, must be heard
-# with exactly that many clicks.
+# with exactly that many clicks. Last, the sound server is stopped (SIGSTOP) under a spinning
+# wheel: quitting must still end the game at once, and the clicks held up must not come out
+# in a burst when the server goes on.
 # Usage: sound-e2e.sh <gyrovant executable> <clickfast.wav> <click_onsets tool>
 set -euo pipefail
 # shellcheck source=testlib.sh
@@ -17,15 +19,12 @@ in_xvfb 1280x1024 "$0" "$@"
 work=$(mktemp -d)
 sound_server='' game='' recorder=''
 cleanup() {
+    [ -n "$sound_server" ] && kill -CONT "$sound_server" 2>/dev/null
     for p in $recorder $game $sound_server; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 start_sound_server "$work" || fail "the sound server did not start: $(cat "$work/pulse.log")"
 
@@ -85,4 +84,77 @@ spin() { # sectors revs key expected-clicks
 
 spin 12 2 9 5
 spin 3 1 3 0
+
+# --- A stalled sound server. The game starts and connects while the server runs.
+start_game() { # sectors revs friction -> game, main
+    printf 'Sectors\t%s\r\nRevs\t%s\r\nFriction\t%s\r\n' "$1" "$2" "$3" > "$work/gyrovant.ini"
+    (cd "$work" && exec ./gyrovant) &
+    game=$!
+    main=$(pass_new_game_dialog) || fail "the game's windows did not appear"
+    # The connection to the sound server is made once the window shows.
+    sleep 1
+}
+
+# Escape with the server stopped ends the game at once, as a second is; the settings are saved.
+# stop_after: seconds into a spin of 26 sectors and ten turns (about four seconds long) at which
+# the server stops; "before" stops it before the key.
+quit_while_stalled() { # stop_after
+    start_game 26 10 90
+    if [ "$1" = before ]; then
+        kill -STOP "$sound_server"
+        xdotool windowfocus --sync "$main" key z
+        sleep 1
+    else
+        xdotool windowfocus --sync "$main" key z
+        sleep "$1"
+        kill -STOP "$sound_server"
+        sleep 0.5
+    fi
+    local start end status=0
+    start=$(date +%s%N)
+    xdotool windowfocus --sync "$main" key Escape
+    for _ in $(seq 1 300); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.05
+    done
+    end=$(date +%s%N)
+    if kill -0 "$game" 2>/dev/null; then
+        kill -KILL "$game"
+        wait "$game" 2>/dev/null || true
+        game=
+        kill -CONT "$sound_server"
+        fail "server stopped $1: the game was still running 15 s after Escape"
+    fi
+    wait "$game" || status=$?
+    game=
+    kill -CONT "$sound_server"
+    [ "$status" -eq 0 ] || fail "server stopped $1: the game exited with $status"
+    grep -q $'^Sectors\t26\r$' "$work/gyrovant.ini" || fail "server stopped $1: settings not saved"
+    local ms=$(((end - start) / 1000000))
+    echo "server stopped $1: the game ended $ms ms after Escape"
+    # A second, with room for a loaded machine; it took minutes when the exit waited.
+    [ "$ms" -lt 3000 ] || fail "server stopped $1: the game took $ms ms to end"
+}
+quit_while_stalled 1
+quit_while_stalled before
+
+# Clicks asked for while the server is stopped are dropped, not played when it goes on: a
+# spin crossing many sectors under a stopped server, then the server goes on.
+start_game 26 10 90
+record_start "$work/stalled.raw"
+kill -STOP "$sound_server"
+xdotool windowfocus --sync "$main" key z
+# The spin ends (about four seconds) while the server is stopped.
+sleep 5
+kill -CONT "$sound_server"
+sleep 1.5
+xdotool windowfocus --sync "$main" key Escape
+wait "$game" || fail "the game exited with an error after the stall"
+game=
+record_stop
+stalled=$("$onsets" count "$work/stalled.raw" | tr '\n' ' ')
+heard=$(wc -w <<< "$stalled")
+# At most the click that was with the server when it stopped, and one asked for just then.
+[ "$heard" -le 2 ] || fail "after the stall $heard clicks came out (at $stalled ms)"
+echo "after the stall: $heard clicks"
 echo "sound e2e passed"

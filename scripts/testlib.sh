@@ -2,15 +2,22 @@
 # Pieces shared by the end-to-end drivers and the benchmarks that run the real game.
 # Source it; it only defines functions.
 
+# Ends the test with its reason; a script that has more to show defines its own after this.
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 # Runs the calling script again inside an X server of its own, unless it already runs in the
-# one it started: call first as `in_xvfb WIDTHxHEIGHT "$0" "$@"`.
+# one it started: call first as `in_xvfb WIDTHxHEIGHT "$0" "$@"`. The server does not reset when
+# its last client goes, which would drop monitors a script has made with xrandr.
 in_xvfb() {
     local screen=$1 script
     shift
     script=$(readlink -f "$1")
     if [ "${GYROVANT_XVFB_OF:-}" != "$script" ]; then
         export GYROVANT_XVFB_OF=$script
-        exec xvfb-run -a -s "-screen 0 ${screen}x24" bash "$@"
+        exec xvfb-run -a -s "-noreset -screen 0 ${screen}x24" bash "$@"
     fi
     unset QT_QPA_PLATFORM
 }
@@ -21,6 +28,11 @@ focus_key() { # id keys...
     shift
     xdotool windowfocus --sync "$id"
     xdotool key --delay 50 "$@"
+}
+
+geometry() { # window -> "x y width height"
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
 }
 
 # Prints the game's main window, the visible window of the game's class without a title (each

@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-
+#include <QRect>
+#include <QRegion>
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -34,37 +37,137 @@ constexpr std::size_t MaxFileSize = 16 * 1024 * 1024;
 constexpr int EdgeMargin = 32;
 // The smallest restored size: a damaged file must not leave a window too small to find.
 constexpr int MinRestoredSize = 100;
+// The part of a window the player takes it by: its top-left corner, which holds the title
+// bar under a window manager.
+constexpr int GripWidth = 100;
+constexpr int GripHeight = 50;
 
 struct TSettingsStore {
     std::string ExecutableDir;
     std::string FileName;
     // Absent while the store is closed.
     std::optional<std::vector<std::string>> Lines;
+    // The file began with a UTF-8 byte order mark, which is written back in front.
+    bool ByteOrderMark = false;
 };
 
 TSettingsStore Store;
 
-// CR LF, a lone LF and a lone CR each end a line; a last line without an end still counts;
-// a NUL ends the text.
-std::vector<std::string> SplitLines(const std::string& data) {
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// CR LF, a lone LF and a lone CR each end a line; a last line without an end still counts.
+// Every other byte, NUL included, belongs to its line.
+std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
-    const char* text = data.data();
-    const std::size_t size = std::min(data.size(), data.find('\0'));
     std::size_t start = 0;
     std::size_t i = 0;
-    while (i < size) {
+    while (i < text.size()) {
         const char c = text[i];
         if (c != '\r' && c != '\n') {
             ++i;
             continue;
         }
-        lines.emplace_back(text + start, i - start);
+        lines.emplace_back(text.substr(start, i - start));
         ++i;
-        if (c == '\r' && i < size && text[i] == '\n') ++i;
+        if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
         start = i;
     }
-    if (start < size) lines.emplace_back(text + start, size - start);
+    if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
+}
+
+// A save in place appends the new text as a pending record before it overwrites the old one:
+//   PendingMagic <old length> ' ' <new length> ' ' <CRC-32 of the new text, 8 hex digits> LF
+//   <new text>
+// A record that ends the file complete and unchanged is the file's text; any other means the
+// save was cut short, and the old text (the first <old length> bytes) still holds.
+constexpr std::string_view PendingMagic = "\x01gyrovant-pending ";
+
+std::uint32_t Crc32(std::string_view data) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : data)
+        crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string PendingHeader(std::size_t oldLength, std::string_view text) {
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%zu %zu %08x\n", oldLength, text.size(),
+                  static_cast<unsigned>(Crc32(text)));
+    return std::string(PendingMagic) + numbers;
+}
+
+struct TPendingHeader {
+    std::size_t OldLength = 0, NewLength = 0, Body = 0;
+    std::uint32_t Crc = 0;
+};
+
+// The header whose magic starts at pos, when it is well formed.
+std::optional<TPendingHeader> ParsePendingHeader(std::string_view text, std::size_t pos) {
+    const std::size_t start = pos + PendingMagic.size();
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos || end - start > 60) return std::nullopt;
+    const std::string fields(text.substr(start, end - start));
+    TPendingHeader header;
+    unsigned long long oldLength = 0, newLength = 0;
+    unsigned crc = 0;
+    int used = 0;
+    if (std::sscanf(fields.c_str(), "%llu %llu %8x%n", &oldLength, &newLength, &crc, &used) != 3 ||
+        static_cast<std::size_t>(used) != fields.size())
+        return std::nullopt;
+    header.OldLength = static_cast<std::size_t>(oldLength);
+    header.NewLength = static_cast<std::size_t>(newLength);
+    header.Crc = crc;
+    header.Body = end + 1;
+    return header;
+}
+
+// The text a file stands for: the new text of a complete pending record at its end, the old
+// text of one cut short, else the file as it is. The last record written decides; the old text
+// it names may itself end in an earlier one.
+std::string_view SettledText(std::string_view text) {
+    std::size_t pos = text.rfind(PendingMagic);
+    while (pos != std::string_view::npos) {
+        const std::optional<TPendingHeader> header = ParsePendingHeader(text, pos);
+        if (header) {
+            const std::string_view body = text.substr(header->Body);
+            if (body.size() == header->NewLength && Crc32(body) == header->Crc) return body;
+            if (header->OldLength <= pos) {
+                text = text.substr(0, header->OldLength);
+                pos = text.rfind(PendingMagic);
+                continue;
+            }
+        }
+        pos = pos == 0 ? std::string_view::npos : text.rfind(PendingMagic, pos - 1);
+    }
+    return text;
+}
+
+// The lines of a file's text: a pending save settled, a byte order mark set aside.
+std::vector<std::string> ParseFileText(std::string_view text, bool& byteOrderMark) {
+    text = SettledText(text);
+    byteOrderMark = text.starts_with(ByteOrderMark);
+    if (byteOrderMark) text.remove_prefix(ByteOrderMark.size());
+    return SplitLines(text);
+}
+
+std::function<void(std::string_view)>& FaultHook() {
+    static std::function<void(std::string_view)> hook;
+    return hook;
+}
+
+void Step(std::string_view name) {
+    if (FaultHook()) FaultHook()(name);
 }
 
 class TFileDescriptor {
@@ -111,16 +214,26 @@ std::optional<std::string> ReadFileText(const std::string& fileName) {
     return text;
 }
 
-bool WriteAllAt(int fd, const std::string& text) {
+// False with errno set when the text could not be written whole; a short write without an
+// error (a full disk) counts as ENOSPC.
+bool WriteAllAt(int fd, std::string_view text, off_t offset) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t put =
-            pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+            pwrite(fd, text.data() + done, text.size() - done, offset + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put <= 0) {
+            if (put == 0) errno = ENOSPC;
+            return false;
+        }
         done += static_cast<std::size_t>(put);
     }
     return true;
+}
+
+// The reason of the last failed call, for the one line a failed save writes.
+std::string SystemError() {
+    return std::strerror(errno);
 }
 
 struct TPathParts {
@@ -172,26 +285,57 @@ void RemoveStaleTemporaries(const TPathParts& parts) {
     closedir(dir);
 }
 
-// Rewrites an existing regular file in place. The room for the new text is reserved first,
-// so a full disk or a size limit leaves the old text whole.
-bool WriteInPlace(const std::string& target, const struct stat& expected, const std::string& text) {
+// Rewrites an existing regular file in place; "" when done, else the reason. The old text
+// stays valid until the new one is safely on disk: the new text goes first into a pending
+// record at the end (see SettledText), and only then over the old text, which is cut to
+// length at the end. The room for all of it is reserved first, so a full disk or a size
+// limit leaves the old text whole.
+std::string WriteInPlace(const std::string& target, const struct stat& expected,
+                         const std::string& text) {
     const TFileDescriptor file(
         open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_dev != expected.st_dev || info.st_ino != expected.st_ino)
-        return false;
-    const off_t size = static_cast<off_t>(text.size());
-    if (size > info.st_size && posix_fallocate(file.Get(), 0, size) != 0) {
-        // Part of the room may have been taken before the failure.
-        (void)!ftruncate(file.Get(), info.st_size);
-        return false;
-    }
-    return WriteAllAt(file.Get(), text) && ftruncate(file.Get(), size) == 0 &&
-           fsync(file.Get()) == 0;
+    if (!file.Valid() || fstat(file.Get(), &info) != 0) return SystemError();
+    if (!S_ISREG(info.st_mode) || info.st_dev != expected.st_dev || info.st_ino != expected.st_ino)
+        return "the file was replaced meanwhile";
+    const int fd = file.Get();
+    const off_t oldSize = info.st_size;
+    const off_t newSize = static_cast<off_t>(text.size());
+    // Beyond both texts, so that writing the new one over the old cannot touch it.
+    const off_t recordAt = std::max(oldSize, newSize);
+    const std::string record = PendingHeader(static_cast<std::size_t>(oldSize), text) + text;
+    const off_t end = recordAt + static_cast<off_t>(record.size());
+    // Gives back whatever was added, so the file is the old text exactly.
+    const auto undo = [&] {
+        const int error = errno;
+        (void)!ftruncate(fd, oldSize);
+        errno = error;
+        return SystemError();
+    };
+    Step("reserve");
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, oldSize, end - oldSize) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
+        return undo();
+    Step("append");
+    if (!WriteAllAt(fd, record, recordAt)) return undo();
+    Step("sync record");
+    if (fsync(fd) != 0) return undo();
+    // From here on the file reads as the new text.
+    Step("overwrite");
+    if (!WriteAllAt(fd, text, 0)) return SystemError();
+    Step("truncate");
+    if (ftruncate(fd, newSize) != 0) return SystemError();
+    Step("sync");
+    if (fsync(fd) != 0) return SystemError();
+    return {};
 }
 
-enum class TReplaceResult { Replaced, Failed, NoTemporary };
+struct TReplaceResult {
+    // "" when replaced, else the reason.
+    std::string Error;
+    // No temporary could be made beside the target (a folder that takes no new files).
+    bool NoTemporary = false;
+};
 
 // Writes the text to a new file beside the target and renames it over the target, so the
 // file is either the old one or the complete new one. A replaced file keeps its owner, group
@@ -204,6 +348,7 @@ TReplaceResult ReplaceFile(const std::string& target, const struct stat* existin
     std::mt19937 random(entropy());
     std::string temporary;
     int fd = -1;
+    Step("create temporary");
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         std::string suffix(TemporarySuffixLength, 'x');
         for (char& c : suffix)
@@ -213,7 +358,7 @@ TReplaceResult ReplaceFile(const std::string& target, const struct stat* existin
                   existing != nullptr ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return TReplaceResult::NoTemporary;
+    if (fd < 0) return {SystemError(), true};
     const TFileDescriptor file(fd);
     flock(fd, LOCK_EX);
     bool written = true;
@@ -223,44 +368,50 @@ TReplaceResult ReplaceFile(const std::string& target, const struct stat* existin
             (void)!fchown(fd, existing->st_uid, existing->st_gid);
         written = fchmod(fd, existing->st_mode & 07777) == 0;
     }
-    written = written && WriteAllAt(fd, text) && fsync(fd) == 0 &&
-              rename(temporary.c_str(), target.c_str()) == 0;
+    if (written) Step("write temporary");
+    written = written && WriteAllAt(fd, text, 0);
+    if (written) Step("sync temporary");
+    written = written && fsync(fd) == 0;
+    if (written) Step("rename");
+    written = written && rename(temporary.c_str(), target.c_str()) == 0;
     if (!written) {
+        const std::string error = SystemError();
         unlink(temporary.c_str());
-        return TReplaceResult::Failed;
+        return {error};
     }
-    return TReplaceResult::Replaced;
+    return {};
 }
 
-// Writes the settings file; nothing that is not a regular file is ever replaced.
-void WriteSettingsFile(const std::string& fileName, const std::string& text) {
+// Writes the settings file; "" when done, else the reason. Nothing that is not a regular
+// file is ever replaced.
+std::string WriteSettingsFile(const std::string& fileName, const std::string& text) {
     std::string target = fileName;
     struct stat info {};
-    bool exists = lstat(target.c_str(), &info) == 0;
-    if (!exists && errno != ENOENT) return;
+    const bool exists = lstat(target.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) return SystemError();
     if (exists && S_ISLNK(info.st_mode)) {
         // Written through to the link's target, which must be a regular file; a dangling
         // link is not followed to create a file somewhere else.
         char* resolved = realpath(fileName.c_str(), nullptr);
-        if (resolved == nullptr) return;
+        if (resolved == nullptr) return "the link leads nowhere: " + SystemError();
         target = resolved;
         std::free(resolved);
-        if (lstat(target.c_str(), &info) != 0) return;
+        if (lstat(target.c_str(), &info) != 0) return SystemError();
     }
-    if (exists && !S_ISREG(info.st_mode)) return;
-    // A read-only file stays as it is, although its folder would let it be replaced.
-    if (exists && access(target.c_str(), W_OK) != 0) return;
+    if (exists && !S_ISREG(info.st_mode)) return "not a regular file";
+    // A file that nobody may write stays as it is, although its folder would let it be
+    // replaced; the mode decides, since root may write whatever the mode says.
+    if (exists && (info.st_mode & 0222) == 0) return "the file is read-only";
+    if (exists && access(target.c_str(), W_OK) != 0) return SystemError();
 
     const TPathParts parts = SplitPath(target);
     RemoveStaleTemporaries(parts);
     // Replacing a file with several names would part it from the others.
-    if (exists && info.st_nlink > 1) {
-        WriteInPlace(target, info, text);
-        return;
-    }
+    if (exists && info.st_nlink > 1) return WriteInPlace(target, info, text);
     const TReplaceResult result = ReplaceFile(target, exists ? &info : nullptr, text);
     // A folder that takes no new files may still hold a writable settings file.
-    if (result == TReplaceResult::NoTemporary && exists) WriteInPlace(target, info, text);
+    if (result.NoTemporary && exists) return WriteInPlace(target, info, text);
+    return result.Error;
 }
 
 struct TPlacementKeys {
@@ -282,6 +433,37 @@ int RestoredSize(std::int32_t stored, int current, int desktop) {
     return size;
 }
 
+// A window restored where no monitor shows its grip (a monitor that is gone, a position
+// from elsewhere) could be neither seen nor moved: it goes onto the nearest monitor's work
+// area, whole where it fits. A window whose grip is shown stays exactly where it is.
+void KeepGripOnAMonitor(TForm& window) {
+    const std::vector<TRect> areas = MonitorWorkAreas();
+    if (areas.empty()) return;
+    const QRect grip(window.Left(), window.Top(), std::clamp(window.Width(), 1, GripWidth),
+                     std::clamp(window.Height(), 1, GripHeight));
+    QRegion shown;
+    for (const TRect& area : areas)
+        shown += QRect(area.Left, area.Top, area.Width(), area.Height());
+    if (QRegion(grip).subtracted(shown).isEmpty()) return;
+
+    const auto distance = [&grip](const TRect& area) {
+        const std::int64_t dx =
+            std::max({0, area.Left - (grip.left() + grip.width()), grip.left() - area.Right});
+        const std::int64_t dy =
+            std::max({0, area.Top - (grip.top() + grip.height()), grip.top() - area.Bottom});
+        return dx * dx + dy * dy;
+    };
+    const TRect nearest =
+        *std::min_element(areas.begin(), areas.end(), [&](const TRect& a, const TRect& b) {
+            return distance(a) < distance(b);
+        });
+    const auto onto = [](int position, int size, int low, int high) {
+        return std::max(low, std::min(position, high - size));
+    };
+    window.SetLeft(onto(window.Left(), window.Width(), nearest.Left, nearest.Right));
+    window.SetTop(onto(window.Top(), window.Height(), nearest.Top, nearest.Bottom));
+}
+
 } // namespace
 
 void InitSettings() {
@@ -291,22 +473,56 @@ void InitSettings() {
 void InitSettings(const std::string& executableDir) {
     Store.ExecutableDir = executableDir;
     Store.Lines.emplace();
-    OpenSettings(SettingsDir(executableDir) + DefaultTitle(ExecutableName()));
+    const std::string dir = SettingsDir(executableDir);
+    if (dir.empty()) {
+        std::fprintf(stderr,
+                     "gyrovant: no home folder, and %s cannot be written: settings will not be "
+                     "saved\n",
+                     executableDir.c_str());
+        Store.FileName.clear();
+        Store.ByteOrderMark = false;
+        return;
+    }
+    OpenSettings(dir + DefaultTitle(ExecutableName()));
 }
+
+namespace {
+
+// An absolute path that names a folder, else nothing.
+std::string AbsoluteFolder(const char* path) {
+    if (path == nullptr || path[0] != '/') return {};
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    return path;
+}
+
+} // namespace
 
 std::string SettingsDir(const std::string& executableDir) {
     if (InstalledDataDir(executableDir).empty()) return executableDir;
-    // The folder AppConfigLocation names for this program; taken from the generic location
-    // because the store opens before the application has a name.
-    const QString dir =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/gyrovant";
-    QDir().mkpath(dir);
-    return QFile::encodeName(dir).toStdString() + '/';
+    // A relative XDG_CONFIG_HOME is invalid and ignored: it would depend on the current folder,
+    // which the About box's links change.
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+        config = xdg;
+    } else if (const std::string home = AbsoluteFolder(std::getenv("HOME")); !home.empty()) {
+        config = home + "/.config";
+    }
+    if (config.empty()) {
+        // No home to keep it in: beside the executable if that may be written.
+        return access(executableDir.c_str(), W_OK) == 0 ? executableDir : std::string();
+    }
+    while (config.size() > 1 && config.back() == '/')
+        config.pop_back();
+    const std::string dir = config + "/gyrovant";
+    QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(dir)));
+    return dir + '/';
 }
 
 void FinalizeSettings() {
     CloseSettings();
     Store.Lines.reset();
+    Store.ByteOrderMark = false;
     Store.ExecutableDir.clear();
 }
 
@@ -326,15 +542,20 @@ bool OpenSettings(const std::string& name) {
     if (Store.FileName.find('.', namePart) == std::string::npos) Store.FileName += ".ini";
 
     Store.Lines.emplace();
+    Store.ByteOrderMark = false;
     std::optional<std::string> text = ReadFileText(Store.FileName);
     if (!text) return false;
-    *Store.Lines = SplitLines(*text);
+    *Store.Lines = ParseFileText(*text, Store.ByteOrderMark);
     return true;
 }
 
 void SaveSettings() {
     if (Store.FileName.empty() || !Store.Lines) return;
-    WriteSettingsFile(Store.FileName, SettingsText());
+    const std::string error = WriteSettingsFile(Store.FileName, SettingsText());
+    // One line, not a dialog: the game goes on (or ends) as it would.
+    if (!error.empty())
+        std::fprintf(stderr, "gyrovant: settings not saved to %s: %s\n", Store.FileName.c_str(),
+                     error.c_str());
 }
 
 void CloseSettings() {
@@ -346,13 +567,18 @@ const std::string& SettingsFileName() {
     return Store.FileName;
 }
 
+std::function<void(std::string_view step)>& SaveFaultHook() {
+    return FaultHook();
+}
+
 void LoadSettingsText(const std::string& text) {
-    Store.Lines = SplitLines(text);
+    Store.Lines = ParseFileText(text, Store.ByteOrderMark);
 }
 
 std::string SettingsText() {
     std::string text;
     if (!Store.Lines) return text;
+    if (Store.ByteOrderMark) text = ByteOrderMark;
     for (const std::string& line : *Store.Lines) {
         text += line;
         text += "\r\n";
@@ -419,6 +645,7 @@ void RestoreWindowPlacement(TForm& window) {
         window.SetHeight(
             RestoredSize(ReadInteger(keys.Height, window.Height()), window.Height(), desktop.cy));
     }
+    if (canPlace) KeepGripOnAMonitor(window);
 }
 
 void SaveWindowPlacement(TForm& window) {

@@ -2,24 +2,30 @@
 // The settings store: one file of key TAB value lines, loaded once at start-up, read and
 // changed in memory while the program runs, and written back once at the end. Lines keep
 // their file order; lines that are not key/value pairs are carried along untouched.
-// Nothing here reports errors: a missing or broken file leaves every read on its default.
+// A missing or broken file leaves every read on its default; a save that fails writes one
+// line on standard error naming the file and the reason, and the game goes on.
 
 #include "platform/Form.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace gyrovant {
 
 // Start-up: records the executable directory (the running executable's unless given; it
 // must end with '/'), starts with no lines and opens the file named after the executable
-// in SettingsDir.
+// in SettingsDir. Without a folder for it the store stays open without a file (nothing is
+// saved) and one line on standard error says so.
 void InitSettings();
 void InitSettings(const std::string& executableDir);
-// The folder of the settings file, ending with '/'. A portable copy (a build tree or a
-// copied folder) keeps it beside the executable. An installed copy (InstalledDataDir) may
-// not write there, so it keeps it in the player's configuration folder,
-// $XDG_CONFIG_HOME/gyrovant/ (~/.config/gyrovant/), which is created when missing.
+// The folder of the settings file, ending with '/', settled once at start-up. A portable
+// copy (a build tree or a copied folder) keeps it beside the executable. An installed copy
+// (InstalledDataDir) may not write there, so it keeps it in the player's configuration
+// folder, $XDG_CONFIG_HOME/gyrovant/ or $HOME/.config/gyrovant/, created when missing; a
+// relative XDG_CONFIG_HOME is ignored, and a HOME that is not an absolute path to a folder
+// is none. With neither, beside the executable if that folder may be written, else "".
 std::string SettingsDir(const std::string& executableDir);
 // Shut-down, after every window is gone: saves the file, then closes the store. A closed
 // store reads empty text and ignores writes.
@@ -32,21 +38,27 @@ std::string DefaultTitle(const std::string& exeFileName);
 // Settles the file name (executable directory in front when the name has none, ".ini"
 // appended when the name has no extension) and loads the file; true when a file was read.
 // Only a regular file is read, and only its first 16 MiB; anything else in its place (a
-// FIFO, a device, a directory) reads as no file.
+// FIFO, a device, a directory) reads as no file. A UTF-8 byte order mark at the start is
+// not part of the first line; it is written back.
 bool OpenSettings(const std::string& name);
-// Replaces the file with all lines, CR LF after each. The old file is replaced only by a
-// complete new one; a failed save leaves it as it was. A link to a regular file is written
-// through to its target; nothing that is not a regular file (a directory, a device, a link
-// to either) is ever replaced. A file in a folder that cannot take the new file beside it,
-// or a file with several hard links, is rewritten in place; a replaced file keeps its owner
-// and mode.
+// Replaces the file with all lines, CR LF after each. The file always holds either the old
+// or the new settings, whenever the save stops: the old file is replaced only by a complete
+// new one. A file with several hard links, or in a folder that cannot take the new file
+// beside it, is rewritten in place so that an interrupted save still reads as the old text.
+// A link to a regular file is written through to its target; nothing that is not a regular
+// file (a directory, a device, a link to either) is ever replaced, nor a file whose mode
+// lets nobody write it (root included). A replaced file keeps its owner and mode.
 void SaveSettings();
 void CloseSettings();
-// The full name of the settings file; empty while the store is closed.
+// The full name of the settings file; empty while the store is closed or has no file.
 const std::string& SettingsFileName();
+// Called with a name before each step of a save that changes the disk; tests stop the
+// process there to see what an interrupted save leaves.
+std::function<void(std::string_view step)>& SaveFaultHook();
 
 // The lines in memory from a settings file's text, split as a loaded file is (CR LF, LF or
-// CR end a line; a NUL ends the text); opens the store without a file when it is closed.
+// CR end a line; any other byte, NUL included, belongs to its line); opens the store without
+// a file when it is closed.
 void LoadSettingsText(const std::string& text);
 // The text SaveSettings writes: every line followed by CR LF; empty while the store is closed.
 std::string SettingsText();
@@ -64,8 +76,9 @@ void WriteInteger(const std::string& key, std::int32_t value);
 // Window placement under "Win" + object name + "Left" / "Top" / "Width" / "Height".
 // Restoring keeps the window on the desktop's right and bottom edges and sets the size
 // only for sizeable windows, within 100 x 100 and the desktop's size (a stored size of 0 or
-// less keeps the window's own); saving does nothing while the window is minimised or
-// maximised.
+// less keeps the window's own). A window whose top-left 100 x 50 pixels (its grip) would not
+// lie on the monitors' work areas is moved onto the nearest monitor; any other position is
+// kept exactly. Saving does nothing while the window is minimised or maximised.
 void RestoreWindowPlacement(TForm& window);
 void SaveWindowPlacement(TForm& window);
 

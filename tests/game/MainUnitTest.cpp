@@ -183,6 +183,28 @@ TEST_F(MainFormTest, ResizeRedrawsForTheNewSizeAtOnce) {
     EXPECT_EQ(Form->Bitmap().pixelColor(150, 20), QColor(Qt::black));
 }
 
+// The off-screen picture keeps within the raster engine's 16384 device pixels a side, whatever
+// the scale factor (ctest runs this once more with QT_SCALE_FACTOR=3), and still covers the
+// whole window.
+TEST_F(MainFormTest, PictureStaysWithin16384DevicePixelsASide) {
+    Form->show();
+    for (const QSize size : {QSize(300, 200), QSize(6000, 100), QSize(20000, 60)}) {
+        Form->resize(size);
+        QApplication::processEvents();
+        const QImage& picture = Form->Bitmap();
+        const QString at = QString("%1x%2 at %3")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(Form->devicePixelRatioF());
+        EXPECT_LE(picture.width(), 16384) << at.toStdString();
+        EXPECT_LE(picture.height(), 16384) << at.toStdString();
+        const QSizeF covered = picture.deviceIndependentSize();
+        EXPECT_GE(covered.width() + 0.5, std::min(Form->ClientWidth(), 16384)) << at.toStdString();
+        EXPECT_GE(covered.height() + 0.5, std::min(Form->ClientHeight(), 16384))
+            << at.toStdString();
+    }
+}
+
 // Painting only reads the model: a kick stays until the tick that drew it clears it.
 TEST_F(MainFormTest, PaintShowsTheKickWithoutClearingIt) {
     Form->resize(200, 160);

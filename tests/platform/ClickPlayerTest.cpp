@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -126,36 +129,99 @@ TEST_F(ClickPlayerTest, NothingIsOpenedBeforeTheFirstRequestAndPrepareOnlyLoads)
     EXPECT_EQ(Log.Outputs, 1);
 }
 
-// The caller never waits for the sound server: a click asked for while the output is stuck
-// returns, and the click is played once the output comes back.
-TEST(ClickPlayerBlockingTest, PlayReturnsWhileTheOutputIsStuck) {
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    int plays = 0;
-    struct TStuckOutput : TSoundOutput {
-        std::shared_future<void> Released;
-        int* Plays;
-        bool Load(const std::string&) override {
-            Released.wait();
-            return true;
-        }
-        void Play() override { ++*Plays; }
-        void Cancel() override {}
+// An output that blocks in Load or Play, as libcanberra does against a stopped sound server,
+// until it is released. What it touches is shared, so a player thread left behind may
+// outlive the test.
+struct TStuckState {
+    std::promise<void> Release;
+    std::shared_future<void> Released = Release.get_future().share();
+    std::mutex Mutex;
+    std::vector<std::string> Calls;
+    bool StuckInLoad = false;
+    void Log(const std::string& call) {
+        std::lock_guard lock(Mutex);
+        Calls.push_back(call);
+    }
+    std::vector<std::string> Logged() {
+        std::lock_guard lock(Mutex);
+        return Calls;
+    }
+};
+
+class TStuckOutput : public TSoundOutput {
+public:
+    explicit TStuckOutput(std::shared_ptr<TStuckState> state) : FState(std::move(state)) {}
+    bool Load(const std::string&) override {
+        FState->Log("load");
+        if (FState->StuckInLoad) FState->Released.wait();
+        return true;
+    }
+    void Play() override {
+        FState->Log("play");
+        FState->Released.wait();
+    }
+    void Cancel() override { FState->Log("cancel"); }
+
+private:
+    std::shared_ptr<TStuckState> FState;
+};
+
+// The caller never waits for the sound server: clicks asked for while the output is stuck
+// return at once. Clicks that waited longer than about a tick are dropped, not replayed in a
+// burst when the server comes back, and no more than a few ever wait.
+TEST(ClickPlayerStuckTest, ClicksHeldUpByAStuckOutputAreDroppedNotReplayed) {
+    auto state = std::make_shared<TStuckState>();
+    std::mutex clockMutex;
+    TClickPlayer::TClock::time_point now{};
+    auto clock = [&] {
+        std::lock_guard lock(clockMutex);
+        return now;
     };
-    TClickPlayer player(
-        [&] {
-            auto output = std::make_unique<TStuckOutput>();
-            output->Released = released;
-            output->Plays = &plays;
-            return output;
-        },
-        [](const std::string& name) { return name; });
-    player.Play("a.wav");
-    player.Play("a.wav");
-    // Both calls came back although the output has not finished loading.
-    release.set_value();
+    TClickPlayer player([state] { return std::make_unique<TStuckOutput>(state); },
+                        [](const std::string& name) { return name; }, clock);
+    player.Play("a.wav", clock());
+    // The first click is in the output; 40 more, one per tick, come while it is stuck.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->Logged().size() == 2; }, 5000));
+    for (int tick = 1; tick <= 40; ++tick) {
+        {
+            std::lock_guard lock(clockMutex);
+            now += milliseconds(50);
+        }
+        player.Play("a.wav", clock());
+    }
+    {
+        std::lock_guard lock(clockMutex);
+        now += milliseconds(60);
+    }
+    state->Release.set_value();
     player.Flush();
-    EXPECT_EQ(plays, 2);
+    EXPECT_THAT(state->Logged(), ElementsAre("load", "play"));
+
+    // Back in time, the next click plays as usual.
+    player.Play("a.wav", clock());
+    player.Flush();
+    EXPECT_THAT(state->Logged(), ElementsAre("load", "play", "cancel", "play"));
+}
+
+// Ending the player (the program's exit) does not wait for an output that never comes back,
+// whether it hangs in opening or in playing.
+TEST(ClickPlayerStuckTest, EndingThePlayerDoesNotWaitForAStuckOutput) {
+    for (const bool inLoad : {true, false}) {
+        auto state = std::make_shared<TStuckState>();
+        state->StuckInLoad = inLoad;
+        auto player = std::make_unique<TClickPlayer>(
+            [state] { return std::make_unique<TStuckOutput>(state); },
+            [](const std::string& name) { return name; });
+        player->Play("a.wav");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return state->Logged().size() == (inLoad ? 1u : 2u); }, 5000));
+        auto ended = std::async(std::launch::async, [&player] { player.reset(); });
+        EXPECT_EQ(ended.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+            << (inLoad ? "stuck in load" : "stuck in play");
+        // The thread left behind comes back and ends on its own.
+        state->Release.set_value();
+        ended.wait();
+    }
 }
 
 } // namespace

@@ -13,13 +13,16 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <pwd.h>
 #include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,6 +78,7 @@ protected:
     void TearDown() override {
         FinalizeSettings();
         Hooks().DesktopSize = nullptr;
+        Hooks().MonitorWorkAreas = nullptr;
         QFile::setPermissions(QString::fromStdString(Dir),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -210,8 +214,8 @@ TEST_F(SettingsTest, LinesKeepTheirOrderAndLineEndsBecomeCrLf) {
         {"a\n\rb", "a\r\n\r\nb\r\n"},
         {"\n", "\r\n"},
         {"; note\r\n[Section]\r\nz\t1\r\n\tv\r\n", "; note\r\n[Section]\r\nz\t1\r\n\tv\r\n"},
-        {"a\tb\0c\td\r\n"s, "a\tb\r\n"},
-        {"\0junk\r\nk\tv"s, ""},
+        {"a\tb\0c\td\r\n"s, "a\tb\0c\td\r\n"s},
+        {"\0junk\r\nk\tv"s, "\0junk\r\nk\tv\r\n"s},
     };
     for (const auto& c : cases) {
         WriteAll(Path, c.file);
@@ -331,8 +335,9 @@ TEST_F(SettingsTest, BadFilesReadWithoutHarmAndKeepTheirText) {
         {"empty", "", 12},
         {"no final line end", "Alpha\t1\r\nSectors\t5", 5},
         {"binary junk", Junk(65536, 1), 12},
-        {"NUL bytes", "Alpha\t1\r\n\0\0Sectors\t5\r\n"s, 12},
+        {"NUL bytes before a key", "Alpha\t1\r\n\0\0Sectors\t5\r\n"s, 12},
         {"NUL inside a value", "Sectors\t3\0x\r\n"s, 3},
+        {"NUL before later lines", "Alpha\t\0\r\nSectors\t5\r\nUnknown\tkept\r\n"s, 5},
         {"10 MB of junk", Junk(10'000'000, 2), 12},
         {"10 MB of lines", manyLines, 9},
     };
@@ -342,8 +347,8 @@ TEST_F(SettingsTest, BadFilesReadWithoutHarmAndKeepTheirText) {
         WriteInteger("Revs", 4);
         FinalizeSettings();
 
-        // The text before any NUL survives; only line ends may change, and new keys follow.
-        const std::string kept = WithoutLineEnds(c.file.substr(0, c.file.find('\0')));
+        // The text survives, NUL bytes included; only line ends may change, and new keys follow.
+        const std::string kept = WithoutLineEnds(c.file);
         const std::string written = ReadAll(Path);
         EXPECT_TRUE(WithoutLineEnds(written).substr(0, kept.size()) == kept) << c.name;
         EXPECT_TRUE(written.ends_with("Revs\t4\r\n")) << c.name;
@@ -588,11 +593,276 @@ TEST_F(SettingsTest, TextIsLoadedAndGivenBackWithoutAFile) {
     LoadSettingsText("Sectors\t5\nRevs\r\rAlpha\t1\0junk"s);
     EXPECT_EQ(ReadInteger("Sectors", 12), 5);
     WriteInteger("Revs", 3);
-    EXPECT_EQ(SettingsText(), "Sectors\t5\r\nRevs\t3\r\n\r\nAlpha\t1\r\n");
+    EXPECT_EQ(SettingsText(), "Sectors\t5\r\nRevs\t3\r\n\r\nAlpha\t1\0junk\r\n"s);
     SaveSettings();
     EXPECT_EQ(DirEntries(), std::vector<std::string>{});
     FinalizeSettings();
     EXPECT_EQ(SettingsText(), "");
+}
+
+// Editors on other systems begin a file with a UTF-8 byte order mark: it is no part of the first
+// key, and it is written back in front.
+TEST_F(SettingsTest, ByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        std::string file;
+        std::int32_t sectors;
+        std::string written;
+    } cases[] = {
+        {mark + "Sectors\t20\r\nRevs\t3\r\n", 20, mark + "Sectors\t21\r\nRevs\t3\r\n"},
+        {mark, 12, mark + "Sectors\t21\r\n"},
+        {"Sectors\t20\r\n", 20, "Sectors\t21\r\n"},
+        // Only at the start is it a mark.
+        {"Revs\t3\r\n" + mark + "Sectors\t20\r\n", 12,
+         "Revs\t3\r\n" + mark + "Sectors\t20\r\nSectors\t21\r\n"},
+    };
+    for (const auto& c : cases) {
+        Start(c.file);
+        EXPECT_EQ(ReadInteger("Sectors", 12), c.sectors) << testing::PrintToString(c.file);
+        WriteInteger("Sectors", 21);
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(Path), c.written) << testing::PrintToString(c.file);
+    }
+}
+
+// Root may write any file whatever its mode: the mode decides. A failed save says so in one
+// line on standard error.
+TEST_F(SettingsTest, FileThatNobodyMayWriteIsNotWrittenEvenByRoot) {
+    for (const mode_t mode : {0444, 0400, 0555}) {
+        Start("Sectors\t7\r\n");
+        ASSERT_EQ(chmod(Path.c_str(), mode), 0);
+        WriteInteger("Sectors", 9);
+        testing::internal::CaptureStderr();
+        FinalizeSettings();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(chmod(Path.c_str(), 0600), 0);
+        EXPECT_EQ(ReadAll(Path), "Sectors\t7\r\n") << std::oct << mode;
+        EXPECT_EQ(said, "gyrovant: settings not saved to " + Path + ": the file is read-only\n")
+            << std::oct << mode;
+    }
+}
+
+TEST_F(SettingsTest, FailedSaveSaysWhereAndWhyInOneLine) {
+    // A folder in the file's place.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path)));
+    InitSettings(Dir);
+    testing::internal::CaptureStderr();
+    FinalizeSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gyrovant: settings not saved to " + Path + ": not a regular file\n");
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(Path)));
+
+    // A folder that does not exist.
+    InitSettings(Dir);
+    OpenSettings(Dir + "gone/x.ini");
+    testing::internal::CaptureStderr();
+    FinalizeSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gyrovant: settings not saved to " + Dir + "gone/x.ini: No such file or directory\n");
+
+    // A save that succeeds says nothing.
+    InitSettings(Dir);
+    testing::internal::CaptureStderr();
+    FinalizeSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// An installed copy settles its configuration folder once, at start-up, to an absolute path.
+// A relative XDG_CONFIG_HOME is ignored (it would follow the current folder, which the About
+// box's links move to "/"); without a home folder the file goes beside the executable.
+TEST_F(SettingsTest, InstalledCopyKeepsItsFileInAnAbsoluteFolderSettledAtStart) {
+    const std::string exeDir = Dir + "usr/games/";
+    const std::string home = Dir + "home";
+    for (const std::string& dir : {exeDir, Dir + "usr/share/gyrovant", home, Dir + "work"})
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+    const std::string file = DefaultTitle(ExecutableName()) + ".ini";
+    const char* unset = nullptr;
+    const std::string xdg = Dir + "xdg", noHome = Dir + "no-such-home", fileHome = home + "/file";
+    const struct {
+        const char *xdg, *home;
+        std::string expected;
+    } cases[] = {
+        {"relative/config", home.c_str(), home + "/.config/gyrovant/" + file},
+        {"", home.c_str(), home + "/.config/gyrovant/" + file},
+        {unset, home.c_str(), home + "/.config/gyrovant/" + file},
+        {xdg.c_str(), unset, xdg + "/gyrovant/" + file},
+        {unset, unset, exeDir + file},
+        {unset, "", exeDir + file},
+        {unset, "relative-home", exeDir + file},
+        {unset, noHome.c_str(), exeDir + file},
+        {"relative/config", fileHome.c_str(), exeDir + file},
+    };
+    WriteAll(home + "/file", "");
+    const QString startFolder = QDir::currentPath();
+    for (const auto& c : cases) {
+        const std::string name =
+            std::string(c.xdg ? c.xdg : "(unset)") + ", HOME " + (c.home ? c.home : "(unset)");
+        TScopedEnv env;
+        c.xdg != nullptr ? env.Set("XDG_CONFIG_HOME", c.xdg) : env.Unset("XDG_CONFIG_HOME");
+        c.home != nullptr ? env.Set("HOME", c.home) : env.Unset("HOME");
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Dir + "work")));
+        InitSettings(exeDir);
+        EXPECT_EQ(SettingsFileName(), c.expected) << name;
+        WriteInteger("Sectors", 7);
+        // An About link moves the current folder before the save at the end.
+        ASSERT_TRUE(QDir::setCurrent("/"));
+        FinalizeSettings();
+        EXPECT_EQ(ReadAll(c.expected), "Sectors\t7\r\n") << name;
+        QFile::remove(QString::fromStdString(c.expected));
+    }
+    ASSERT_TRUE(QDir::setCurrent(startFolder));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Dir + "work/relative")));
+    EXPECT_FALSE(QFileInfo::exists("/.config/gyrovant/" + QString::fromStdString(file)));
+
+    // No home, and a folder this user may not write beside the executable: nothing is saved,
+    // and one line says so at start.
+    AsOrdinaryUser(Dir, [&] {
+        const std::string games = Dir + "opt/games/";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(games)));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir + "opt/share/gyrovant")));
+        ASSERT_EQ(chmod(games.c_str(), 0555), 0);
+        if (access(games.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
+        TScopedEnv env;
+        env.Unset("XDG_CONFIG_HOME");
+        env.Unset("HOME");
+        testing::internal::CaptureStderr();
+        InitSettings(games);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(SettingsFileName(), "");
+        EXPECT_EQ(said, "gyrovant: no home folder, and " + games +
+                            " cannot be written: settings will not be saved\n");
+        EXPECT_EQ(ReadInteger("Sectors", 12), 12);
+        WriteInteger("Sectors", 7);
+        EXPECT_EQ(ReadInteger("Sectors", 12), 7) << "the store still works in memory";
+        FinalizeSettings();
+        EXPECT_EQ(QDir(QString::fromStdString(games))
+                      .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+    });
+}
+
+// A save stopped after any of its steps (kill -9, or a crash of the machine once what was
+// written has reached the disk) leaves the old or the new settings, never a mix: in place
+// (a file with hard links, a folder that takes no new file) as well as by replacement.
+TEST_F(SettingsTest, SaveStoppedAtAnyStepLeavesTheOldOrTheNewSettings) {
+    const std::string oldText = "Sectors\t17\r\nAlpha\t1\r\nEliminate\t0\r\nRevs\t3\r\n"
+                                "Friction\t50\r\nUnknown\tkept as it is\r\n";
+    const auto newText = [&](const std::string& sectors) {
+        return "Sectors\t" + sectors + oldText.substr(oldText.find("\r\n"));
+    };
+    // Runs the save in a child stopped at each step in turn until one finishes; the next start
+    // reads what it left. prepare() sets up the file before each run.
+    const auto stopAtEachStep = [&](const std::string& name, const std::string& sectors,
+                                    const std::function<void()>& prepare) {
+        for (int stopAt = 0; stopAt < 20; ++stopAt) {
+            prepare();
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int step = 0;
+                SaveFaultHook() = [&](std::string_view) {
+                    if (step++ == stopAt) raise(SIGKILL);
+                };
+                InitSettings(Dir);
+                WriteString("Sectors", sectors);
+                FinalizeSettings();
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            InitSettings(Dir);
+            const std::string read = SettingsText();
+            FinalizeSettings();
+            EXPECT_TRUE(read == oldText || read == newText(sectors))
+                << name << ", stopped before step " << stopAt << ": "
+                << testing::PrintToString(read);
+            if (finished) {
+                EXPECT_EQ(read, newText(sectors)) << name;
+                EXPECT_EQ(ReadAll(Path), newText(sectors)) << name;
+                EXPECT_GE(stopAt, 4) << name << ": too few steps to stop at";
+                return;
+            }
+        }
+        ADD_FAILURE() << name << ": the save never finished";
+    };
+    const std::string other = Dir + "other.ini";
+    const auto hardLinked = [&] {
+        QFile::remove(QString::fromStdString(other));
+        WriteAll(Path, oldText);
+        ASSERT_EQ(link(Path.c_str(), other.c_str()), 0);
+    };
+    stopAtEachStep("hard link, shorter text", "8", hardLinked);
+    stopAtEachStep("hard link, longer text", std::string(500, '9'), hardLinked);
+    stopAtEachStep("replaced", "8", [&] {
+        QFile::remove(QString::fromStdString(other));
+        WriteAll(Path, oldText);
+    });
+    QFile::remove(QString::fromStdString(other));
+    QFile::remove(QString::fromStdString(Path));
+    AsOrdinaryUser(Dir, [&] {
+        const auto readOnlyFolder = [&] {
+            ASSERT_EQ(chmod(Dir.c_str(), 0700), 0);
+            WriteAll(Path, oldText);
+            ASSERT_EQ(chmod(Dir.c_str(), 0500), 0);
+        };
+        readOnlyFolder();
+        if (access(Dir.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
+        stopAtEachStep("read-only folder, shorter text", "8", readOnlyFolder);
+        stopAtEachStep("read-only folder, longer text", std::string(500, '9'), readOnlyFolder);
+        ASSERT_EQ(chmod(Dir.c_str(), 0700), 0);
+    });
+}
+
+// What an in-place save stopped midway leaves, read by the next start: a complete record of the
+// new text stands for the file, one cut short for the old text.
+TEST_F(SettingsTest, InterruptedInPlaceSaveIsReadAsTheOldOrTheNewText) {
+    const std::string oldText = "Sectors\t7\r\nRevs\t3\r\n";
+    const std::string newText = "Sectors\t8\r\nRevs\t3\r\n";
+    std::string record;
+    {
+        // The record as a save in place writes it, taken from a save stopped before the overwrite.
+        WriteAll(Path, oldText);
+        ASSERT_EQ(link(Path.c_str(), (Dir + "other.ini").c_str()), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SaveFaultHook() = [](std::string_view step) {
+                if (step == "overwrite") raise(SIGKILL);
+            };
+            InitSettings(Dir);
+            WriteInteger("Sectors", 8);
+            FinalizeSettings();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string left = ReadAll(Path);
+        ASSERT_TRUE(left.starts_with(oldText)) << testing::PrintToString(left);
+        record = left.substr(oldText.size());
+        ASSERT_TRUE(record.ends_with(newText)) << testing::PrintToString(left);
+    }
+    std::string corrupted = record;
+    corrupted[corrupted.size() - 3] = 'x';
+    const struct {
+        const char* name;
+        std::string file, read;
+    } cases[] = {
+        {"complete record", oldText + record, newText},
+        {"record cut short", oldText + record.substr(0, record.size() - 4), oldText},
+        {"record damaged", oldText + corrupted, oldText},
+        {"new text over the old, record still there", newText + record, newText},
+        {"record after a record cut short", oldText + record.substr(0, record.size() - 1) + record,
+         newText},
+    };
+    for (const auto& c : cases) {
+        WriteAll(Path, c.file);
+        InitSettings(Dir);
+        EXPECT_EQ(SettingsText(), c.read) << c.name;
+        FinalizeSettings();
+    }
 }
 
 // Window placement on a 1920 x 1080 desktop.
@@ -601,6 +871,7 @@ protected:
     void SetUp() override {
         SettingsTest::SetUp();
         Hooks().DesktopSize = [] { return TSize{1920, 1080}; };
+        Hooks().MonitorWorkAreas = [] { return std::vector<TRect>{{0, 0, 1920, 1080}}; };
         Form.setObjectName("MainForm");
         Form.SetLeft(4);
         Form.SetTop(4);
@@ -664,11 +935,13 @@ TEST_F(PlacementTest, MinimisedOrMaximisedWindowKeepsTheStoredPlacement) {
     }
 }
 
+// The right and bottom edges keep the window on the desktop; a window whose grip (top-left
+// 100 x 50) would be off the monitors moves onto them.
 TEST_F(PlacementTest, OnlyTheRightAndBottomEdgesAreKeptOnTheDesktop) {
     const struct {
         int stored, expected;
-    } lefts[] = {{5000, 0}, {1888, 0}, {1887, 1887}, {-300, -300}, {2147483647, 0}},
-      tops[] = {{1048, 0}, {1047, 1047}, {-20, -20}};
+    } lefts[] = {{5000, 0}, {1888, 0}, {1887, 1401}, {1820, 1820}, {-300, 0}, {2147483647, 0}},
+      tops[] = {{1048, 0}, {1047, 616}, {1030, 1030}, {1031, 616}, {-20, 0}};
     for (const auto& c : lefts) {
         Start("WinMainFormLeft\t" + std::to_string(c.stored) + "\r\n");
         RestoreWindowPlacement(Form);
@@ -681,12 +954,48 @@ TEST_F(PlacementTest, OnlyTheRightAndBottomEdgesAreKeptOnTheDesktop) {
         EXPECT_EQ(Form.Top(), c.expected) << c.stored;
         FinalizeSettings();
     }
-    // A window partly off the desktop stays where it was stored.
-    Start("WinMainFormLeft\t1800\r\nWinMainFormTop\t-100\r\n");
+    // A window partly off the desktop whose grip shows stays where it was stored.
+    Start("WinMainFormLeft\t1820\r\nWinMainFormTop\t1000\r\n");
     RestoreWindowPlacement(Form);
-    EXPECT_EQ(Form.Left(), 1800);
-    EXPECT_EQ(Form.Top(), -100);
+    EXPECT_EQ(Form.Left(), 1820);
+    EXPECT_EQ(Form.Top(), 1000);
     EXPECT_EQ(Form.Width(), 519);
+}
+
+// Two monitors side by side, the right one shorter and with a panel on top; the desktop is
+// the box around them, so part of it is on no monitor.
+TEST_F(PlacementTest, WindowWhoseGripNoMonitorShowsMovesOntoTheNearestMonitor) {
+    Hooks().DesktopSize = [] { return TSize{3200, 1080}; };
+    Hooks().MonitorWorkAreas = [] {
+        return std::vector<TRect>{{0, 0, 1920, 1080}, {1920, 30, 3200, 720}};
+    };
+    const struct {
+        int left, top, expectedLeft, expectedTop;
+    } cases[] = {
+        // Shown: kept exactly, also across the seam and partly off the desktop.
+        {100, 100, 100, 100},
+        {1870, 300, 1870, 300},
+        {3000, 600, 3000, 600},
+        {1400, 1000, 1400, 1000},
+        // Below the right monitor, under its panel, off every monitor.
+        {2100, 800, 2100, 256},
+        {2100, 10, 2100, 30},
+        {2000, 690, 2000, 256},
+        {-5000, -5000, 0, 0},
+        {-60, 500, 0, 500},
+        {1900, -49, 1401, 0},
+        {1850, 1000, 1401, 616},
+    };
+    for (const auto& c : cases) {
+        Start("WinMainFormLeft\t" + std::to_string(c.left) + "\r\nWinMainFormTop\t" +
+              std::to_string(c.top) + "\r\n");
+        RestoreWindowPlacement(Form);
+        EXPECT_EQ(Form.Left(), c.expectedLeft) << c.left << "," << c.top;
+        EXPECT_EQ(Form.Top(), c.expectedTop) << c.left << "," << c.top;
+        EXPECT_EQ(Form.Width(), 519);
+        EXPECT_EQ(Form.Height(), 464);
+        FinalizeSettings();
+    }
 }
 
 // A damaged size must not hide the window nor make it larger than the desktop.

@@ -29,6 +29,11 @@ public:
         qputenv(name, value);
     }
 
+    void Unset(const char* name) {
+        FSaved.emplace_back(name, qgetenv(name));
+        qunsetenv(name);
+    }
+
 private:
     std::vector<std::pair<const char*, QByteArray>> FSaved;
 };
