@@ -152,11 +152,6 @@ TClickPlayer& ClickPlayer() {
 
 } // namespace
 
-TServiceHooks& Hooks() {
-    static TServiceHooks hooks;
-    return hooks;
-}
-
 std::string ResolveSoundFile(const std::string& fileName) {
     return ResolveSoundFile(fileName, ExecutableDir());
 }
@@ -191,25 +186,6 @@ std::string InstalledDataDir(const std::string& executableDir) {
     std::error_code error;
     if (!std::filesystem::is_directory(data, error)) return {};
     return data.string() + '/';
-}
-
-void PlaySoundAsync(const std::string& fileName) {
-    if (Hooks().PlaySound) {
-        Hooks().PlaySound(fileName);
-        return;
-    }
-#ifdef GYROVANT_HAVE_CANBERRA
-    ClickPlayer().Play(fileName);
-#endif
-}
-
-void PrepareSound(const std::string& fileName) {
-    if (Hooks().PlaySound) return;
-#ifdef GYROVANT_HAVE_CANBERRA
-    ClickPlayer().Prepare(fileName);
-#else
-    (void)fileName;
-#endif
 }
 
 std::string DocumentUrl(const std::string& target) {
@@ -256,84 +232,150 @@ public:
     TQuietOpener& operator=(const TQuietOpener&) = delete;
 };
 
+// The program's own services.
+class TQtServices final : public TServices {
+public:
+    void PlaySound(const std::string& fileName) override {
+#ifdef GYROVANT_HAVE_CANBERRA
+        ClickPlayer().Play(fileName);
+#endif
+    }
+
+    void PrepareSound(const std::string& fileName) override {
+#ifdef GYROVANT_HAVE_CANBERRA
+        ClickPlayer().Prepare(fileName);
+#else
+        (void)fileName;
+#endif
+    }
+
+    bool OpenDocument(const std::string& target) override {
+        const std::string url = DocumentUrl(target);
+        if (url.empty() || qGuiApp == nullptr) return false;
+        TQuietOpener quiet;
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+    }
+
+    bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workingDir) override {
+        if (program.empty()) return false;
+        QStringList arguments;
+        for (const std::string& arg : args) {
+            arguments << FromLocal(arg);
+        }
+        return QProcess::startDetached(FromLocal(program), arguments, FromLocal(workingDir));
+    }
+
+    bool SetCurrentDir(const std::string& dir) override {
+        return !dir.empty() && QDir::setCurrent(FromLocal(dir));
+    }
+
+    TSize DesktopSize() override {
+        if (qGuiApp == nullptr) return {};
+        QRect desktop;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            desktop |= screen->geometry();
+        }
+        return {desktop.width(), desktop.height()};
+    }
+
+    TSize PrimaryScreenSize() override {
+        const QScreen* screen = qGuiApp != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+        if (screen == nullptr) return {};
+        return {screen->geometry().width(), screen->geometry().height()};
+    }
+
+    int MonitorCount() override {
+        return qGuiApp != nullptr ? static_cast<int>(QGuiApplication::screens().size()) : 0;
+    }
+
+    std::vector<TRect> MonitorWorkAreas() override {
+        std::vector<TRect> areas;
+        if (qGuiApp == nullptr) return areas;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect area = screen->availableGeometry();
+            if (!area.isEmpty())
+                areas.push_back({area.left(), area.top(), area.left() + area.width(),
+                                 area.top() + area.height()});
+        }
+        return areas;
+    }
+
+    TPoint CursorPos() override {
+        if (qGuiApp == nullptr) return {};
+        const QPoint pos = QCursor::pos();
+        return {pos.x(), pos.y()};
+    }
+
+    void Beep() override {
+        if (qApp != nullptr) QApplication::beep();
+    }
+};
+
+TServices* CurrentServices = nullptr;
+
+TServices& Services() {
+    return CurrentServices != nullptr ? *CurrentServices : QtServices();
+}
+
 } // namespace
 
+TServices& QtServices() {
+    static TQtServices services;
+    return services;
+}
+
+void SetServices(TServices* services) {
+    CurrentServices = services;
+}
+
+void PlaySoundAsync(const std::string& fileName) {
+    Services().PlaySound(fileName);
+}
+
+void PrepareSound(const std::string& fileName) {
+    Services().PrepareSound(fileName);
+}
+
 bool OpenDocument(const std::string& target) {
-    if (Hooks().OpenDocument) return Hooks().OpenDocument(target);
-    const std::string url = DocumentUrl(target);
-    if (url.empty() || qGuiApp == nullptr) return false;
-    TQuietOpener quiet;
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+    return Services().OpenDocument(target);
 }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& args,
                   const std::string& workingDir) {
-    if (Hooks().StartProgram) return Hooks().StartProgram(program, args, workingDir);
-    if (program.empty()) return false;
-    QStringList arguments;
-    for (const std::string& arg : args) {
-        arguments << FromLocal(arg);
-    }
-    return QProcess::startDetached(FromLocal(program), arguments, FromLocal(workingDir));
+    return Services().StartProgram(program, args, workingDir);
 }
 
 bool SetCurrentDir(const std::string& dir) {
-    if (Hooks().SetCurrentDir) return Hooks().SetCurrentDir(dir);
-    return !dir.empty() && QDir::setCurrent(FromLocal(dir));
+    return Services().SetCurrentDir(dir);
+}
+
+TSize DesktopSize() {
+    return Services().DesktopSize();
+}
+
+TSize PrimaryScreenSize() {
+    return Services().PrimaryScreenSize();
+}
+
+int MonitorCount() {
+    return Services().MonitorCount();
+}
+
+std::vector<TRect> MonitorWorkAreas() {
+    return Services().MonitorWorkAreas();
+}
+
+TPoint CursorPos() {
+    return Services().CursorPos();
+}
+
+void Beep() {
+    Services().Beep();
 }
 
 std::string CurrentDir() {
     return ToLocal(QDir::currentPath());
-}
-
-TSize DesktopSize() {
-    if (Hooks().DesktopSize) return Hooks().DesktopSize();
-    if (qGuiApp == nullptr) return {};
-    QRect desktop;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        desktop |= screen->geometry();
-    }
-    return {desktop.width(), desktop.height()};
-}
-
-TSize PrimaryScreenSize() {
-    if (Hooks().PrimaryScreenSize) return Hooks().PrimaryScreenSize();
-    const QScreen* screen = qGuiApp != nullptr ? QGuiApplication::primaryScreen() : nullptr;
-    if (screen == nullptr) return {};
-    return {screen->geometry().width(), screen->geometry().height()};
-}
-
-int MonitorCount() {
-    if (Hooks().MonitorCount) return Hooks().MonitorCount();
-    return qGuiApp != nullptr ? static_cast<int>(QGuiApplication::screens().size()) : 0;
-}
-
-std::vector<TRect> MonitorWorkAreas() {
-    if (Hooks().MonitorWorkAreas) return Hooks().MonitorWorkAreas();
-    std::vector<TRect> areas;
-    if (qGuiApp == nullptr) return areas;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->availableGeometry();
-        if (!area.isEmpty())
-            areas.push_back(
-                {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
-    }
-    return areas;
-}
-
-TPoint CursorPos() {
-    if (Hooks().CursorPos) return Hooks().CursorPos();
-    if (qGuiApp == nullptr) return {};
-    const QPoint pos = QCursor::pos();
-    return {pos.x(), pos.y()};
-}
-
-void Beep() {
-    if (Hooks().Beep) {
-        Hooks().Beep();
-        return;
-    }
-    if (qApp != nullptr) QApplication::beep();
 }
 
 bool CanPlaceWindows() {

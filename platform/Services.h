@@ -1,33 +1,41 @@
 #pragma once
-// Desktop services, each one small function. Every service goes through a hook that tests
-// may replace (Hooks()); an empty hook means the real implementation. Nothing else in the
-// program talks to the sound system, the desktop opener, QScreen or QCursor directly.
+// Desktop services, each one small function. The ones that reach outside the program go
+// through one seam, TServices: the Qt services serve unless SetServices put others in their
+// place. Nothing else in the program talks to the sound system, the desktop opener, QScreen
+// or QCursor directly.
 
 #include "platform/Canvas.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace gyrovant {
 
-struct TServiceHooks {
-    std::function<void(const std::string& fileName)> PlaySound;
-    std::function<bool(const std::string& target)> OpenDocument;
-    std::function<bool(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& workingDir)>
-        StartProgram;
-    std::function<bool(const std::string& dir)> SetCurrentDir;
-    std::function<TSize()> DesktopSize;
-    std::function<TSize()> PrimaryScreenSize;
-    std::function<int()> MonitorCount;
-    std::function<std::vector<TRect>()> MonitorWorkAreas;
-    std::function<TPoint()> CursorPos;
-    std::function<void()> Beep;
+class TServices {
+public:
+    TServices() = default;
+    TServices(const TServices&) = delete;
+    TServices& operator=(const TServices&) = delete;
+    virtual ~TServices() = default;
+
+    virtual void PlaySound(const std::string& fileName) = 0;
+    virtual void PrepareSound(const std::string& fileName) = 0;
+    virtual bool OpenDocument(const std::string& target) = 0;
+    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& workingDir) = 0;
+    virtual bool SetCurrentDir(const std::string& dir) = 0;
+    virtual TSize DesktopSize() = 0;
+    virtual TSize PrimaryScreenSize() = 0;
+    virtual int MonitorCount() = 0;
+    virtual std::vector<TRect> MonitorWorkAreas() = 0;
+    virtual TPoint CursorPos() = 0;
+    virtual void Beep() = 0;
 };
 
-// The replaceable hooks; tests assign and reset them.
-TServiceHooks& Hooks();
+// The real services: Qt's desktop, screens and cursor, and the sound library.
+TServices& QtServices();
+// Puts other services in force (tests set theirs once); nullptr puts the Qt ones back.
+void SetServices(TServices* services);
 
 // Plays a sound file asynchronously; a new sound cuts off one still playing. A relative
 // name is looked up in the current directory first, then beside the executable, then in

@@ -3,7 +3,7 @@
 #include "game/MainUnit.h"
 
 #include "platform/Services.h"
-#include "tests/support/ScopedHooks.h"
+#include "tests/support/TestServices.h"
 
 #include <QAccessible>
 #include <QDBusConnection>

@@ -4,7 +4,7 @@
 #include "lib/WindowsLib.h"
 #include "platform/Colors.h"
 #include "platform/Services.h"
-#include "tests/support/ScopedHooks.h"
+#include "tests/support/TestServices.h"
 
 #include <QAccessible>
 #include <QApplication>

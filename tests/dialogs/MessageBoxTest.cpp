@@ -5,8 +5,8 @@
 #include "controls/Box.h"
 #include "controls/BtnTransparent.h"
 #include "platform/Services.h"
-#include "tests/support/ScopedHooks.h"
 #include "tests/support/ScopedPalette.h"
+#include "tests/support/TestServices.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "model/WheelModel.h"
 #include "platform/Colors.h"
 #include "platform/Services.h"
-#include "tests/support/ScopedHooks.h"
+#include "tests/support/TestServices.h"
 #include "tests/support/TypeInto.h"
 
 #include <QAccessible>

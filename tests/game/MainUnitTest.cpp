@@ -8,7 +8,7 @@
 
 #include "platform/Services.h"
 #include "settings/INIUnit.h"
-#include "tests/support/ScopedHooks.h"
+#include "tests/support/TestServices.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/Services.h"
-#include "tests/support/ScopedHooks.h"
+#include "tests/support/TestServices.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/Services.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/ScopedHooks.h"
+#include "tests/support/TestServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +29,8 @@ void Touch(const std::filesystem::path& path) {
     std::ofstream(path) << "RIFF";
 }
 
-TEST_F(ServicesTest, HooksReplaceTheServices) {
+// Every service the program calls goes through the services in force.
+TEST_F(ServicesTest, EachServiceGoesThroughTheServicesInForce) {
     std::vector<std::string> seen;
     Hooks().PlaySound = [&](const std::string& name) { seen.push_back("sound " + name); };
     Hooks().OpenDocument = [&](const std::string& target) {
@@ -48,6 +49,7 @@ TEST_F(ServicesTest, HooksReplaceTheServices) {
     Hooks().DesktopSize = [] { return TSize{3000, 1000}; };
     Hooks().PrimaryScreenSize = [] { return TSize{1000, 900}; };
     Hooks().MonitorCount = [] { return 3; };
+    Hooks().MonitorWorkAreas = [] { return std::vector<TRect>{{0, 0, 10, 20}}; };
     Hooks().CursorPos = [] { return TPoint{-5, 7}; };
     Hooks().Beep = [&] { seen.push_back("beep"); };
 
@@ -61,6 +63,7 @@ TEST_F(ServicesTest, HooksReplaceTheServices) {
     EXPECT_EQ(DesktopSize(), (TSize{3000, 1000}));
     EXPECT_EQ(PrimaryScreenSize(), (TSize{1000, 900}));
     EXPECT_EQ(MonitorCount(), 3);
+    EXPECT_EQ(MonitorWorkAreas().size(), 1u);
     EXPECT_EQ(CursorPos(), (TPoint{-5, 7}));
     EXPECT_EQ(QDir::currentPath(), FStartDir);
 }

@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestServices.h"
 
 #include <QDir>
 #include <QFile>
