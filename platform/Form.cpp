@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "platform/Accessibility.h"
 #include "platform/QtCanvas.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ constexpr int FramePollMs = 20;
 } // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    InstallFormAccessibility();
     ApplyFlags();
 }
 
