@@ -100,6 +100,10 @@ void TMainForm::FormShow() {
     // The window becomes visible only once the New Game dialog has closed.
     if (SetupForm != nullptr) SetupForm->ShowModal();
     UpdateAccessibleState();
+    // The window maps only now, after the dialog has gone: it asks for the focus, so the
+    // keys (and a screen reader) reach the wheel whatever a window manager does with new
+    // windows.
+    activateWindow();
     // The sound server's connection is made in the background before the first spin can
     // click, not while the dialog is on its way to the screen.
     PrepareSound("clickfast.wav");

@@ -25,7 +25,7 @@ if [ -z "${ORCA_E2E_STAGE:-}" ]; then
     status=0
     "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
         ORCA_E2E_STAGE=2 WORK="$work" \
-        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" \
         dbus-run-session -- bash "$work/orca-e2e.sh" || status=$?
     if [ -n "$keep" ]; then
         mkdir -p "$keep"
@@ -43,13 +43,19 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 log="$WORK/orca.log"
 pids=()
 cleanup() {
-    local p
+    local p alive
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for _ in $(seq 1 50); do
-        [ -z "$(jobs -rp)" ] && return
+    for _ in $(seq 1 30); do
+        alive=
+        for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+        [ -z "$alive" ] && return 0
         sleep 0.1
     done
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    # Orca may linger over its shut-down; nothing of this run may outlive it.
+    {
+        for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+        wait
+    } 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -58,6 +64,8 @@ fail() {
     import -window root "$WORK/shots/failure.png" 2>/dev/null || true
     echo "--- what Orca said:" >&2
     grep -o "SPEECH OUTPUT: '.*'" "$log" >&2 || true
+    echo "--- the last events Orca saw:" >&2
+    grep "EVENT MANAGER: [a-z]*:" "$log" | tail -n 20 >&2 || true
     exit 1
 }
 
@@ -125,11 +133,11 @@ PY
 }
 
 heard=0
-# Waits (at most 20 s) until Orca says something that matches the pattern (an extended
+# Waits (at most 30 s) until Orca says something that matches the pattern (an extended
 # regular expression), after whatever the last wait found; prints the utterance.
 expect_said() {
     local pattern=$1 what=$2 found
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 150); do
         found=$(utterances | tail -n +$((heard + 1)) | grep -n -E -m 1 -- "$pattern" || true)
         if [ -n "$found" ]; then
             heard=$((heard + ${found%%:*}))
@@ -166,6 +174,31 @@ echo "New Game dialog"
 expect_said "^Gyrovant dialog" "the dialog"
 expect_said "^Start push button" "the focused button"
 import -window root "$WORK/shots/new-game.png"
+# The tree a screen reader walks: a modal dialog, no frame inside it, spin buttons with
+# their values and ranges.
+tree=$(/usr/bin/python3 - <<'PY' 2>&1
+import pyatspi
+def walk(node):
+    yield node
+    for child in node:
+        yield from walk(child)
+app = next(a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == "Gyrovant")
+dialog = next(w for w in app if w.getRole() == pyatspi.ROLE_DIALOG
+              and w.getState().contains(pyatspi.STATE_SHOWING))
+print("dialog modal" if dialog.getState().contains(pyatspi.STATE_MODAL) else "dialog not modal")
+for node in walk(dialog):
+    if node.getRole() == pyatspi.ROLE_FRAME:
+        print("frame inside the dialog")
+    if node.getRole() == pyatspi.ROLE_SPIN_BUTTON:
+        v = node.queryValue()
+        print("%s: %g in %g..%g by %g" % (node.name, v.currentValue, v.minimumValue,
+                                          v.maximumValue, v.minimumIncrement))
+PY
+)
+printf '%s\n' "$tree" | sed 's/^/  tree: /'
+expected_tree=$(printf '%s\n' "dialog modal" "Number Of Sectors: 7 in 3..26 by 1" \
+    "Number Of Rotations: 1 in 1..10 by 1" "Friction (%): 98 in 1..98 by 1")
+[ "$tree" = "$expected_tree" ] || fail "the dialog's accessible tree differs"
 press Tab
 expect_said "^Number Of Sectors (7 spin button|spin button 7)" "the sectors field with its value"
 press Up
