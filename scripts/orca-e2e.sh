@@ -116,6 +116,8 @@ orca.settings.enableKeyEcho = False
 EOF
 orca --debug-file="$log" >/dev/null 2>&1 &
 pids+=($!)
+# It may take longer to quit than the clean-up waits; no report of its end is wanted.
+disown
 for _ in $(seq 1 150); do
     grep -q "SPEECH OUTPUT" "$log" 2>/dev/null && break
     sleep 0.2
