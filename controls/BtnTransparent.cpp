@@ -2,14 +2,68 @@
 
 #include "platform/QtCanvas.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
 namespace gyrovant {
 
-TBtnTransparent::TBtnTransparent(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// A push button to assistive technology, with the press action the keyboard has.
+class TBtnTransparentAccessible : public QAccessibleWidget {
+public:
+    explicit TBtnTransparentAccessible(TBtnTransparent* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = Button()->Down();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList(QAccessibleActionInterface::pressAction())
+               << QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == QAccessibleActionInterface::pressAction()) {
+            Button()->Click();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == QAccessibleActionInterface::pressAction()) return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    TBtnTransparent* Button() const { return static_cast<TBtnTransparent*>(widget()); }
+};
+
+QAccessibleInterface* BtnTransparentFactory(const QString& className, QObject* object) {
+    (void)className;
+    auto* button = qobject_cast<TBtnTransparent*>(object);
+    return button != nullptr ? new TBtnTransparentAccessible(button) : nullptr;
+}
+
+} // namespace
+
+TBtnTransparent::TBtnTransparent(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&BtnTransparentFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    // Tab reaches the button; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void TBtnTransparent::SetCaption(const std::string& caption) {
     FCaption = caption;
@@ -135,11 +189,43 @@ void TBtnTransparent::Paint(TCanvas& canvas, int width, int height) const {
     }
 }
 
+void TBtnTransparent::Click() {
+    if (!isEnabled()) return;
+    // A click handler may close and release the button's window.
+    QPointer<TBtnTransparent> self(this);
+    HandleMouseDown(Qt::LeftButton);
+    if (OnClick) OnClick(this);
+    if (self == nullptr) return;
+    HandleMouseUp(Qt::LeftButton);
+}
+
 void TBtnTransparent::paintEvent(QPaintEvent* /*event*/) {
-    TQtCanvas canvas(*this);
-    // Smoothed captions keep their letter spacing at small sizes; the frame stays exact.
-    canvas.Antialiased = true;
-    Paint(canvas, width(), height());
+    {
+        TQtCanvas canvas(*this);
+        // Smoothed captions keep their letter spacing at small sizes; the frame stays exact.
+        canvas.Antialiased = true;
+        Paint(canvas, width(), height());
+    }
+    if (!hasFocus()) return;
+    // The style's focus mark, inside the bevel rings.
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    const int inset = std::max(FBevel, 0) + 1;
+    focus.rect = rect().adjusted(inset, inset, -inset, -inset);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+void TBtnTransparent::keyPressEvent(QKeyEvent* event) {
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                       event->key() == Qt::Key_Enter;
+    if (!press || event->isAutoRepeat() ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Click();
 }
 
 void TBtnTransparent::mousePressEvent(QMouseEvent* event) {

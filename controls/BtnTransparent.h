@@ -2,6 +2,7 @@
 // A push button that paints no background: only its glyph, its caption and a bevelled
 // frame, so the parent's drawing shows through. Buttons of one parent that share a
 // positive GroupIndex latch like radio buttons; a negative one only releases the others.
+// Tab reaches it, a dotted mark shows the focus, and Space or Enter presses it.
 
 #include "platform/Canvas.h"
 
@@ -46,12 +47,15 @@ public:
     // The press logic, run by the left mouse button.
     void HandleMouseDown(Qt::MouseButton button);
     void HandleMouseUp(Qt::MouseButton button);
+    // A press and release in one, as the keyboard and assistive technology make it.
+    void Click();
 
     // Draws the button at the given size onto a canvas.
     void Paint(TCanvas& canvas, int width, int height) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -1,8 +1,10 @@
 #include "controls/EditUpDown.h"
 
 #include "lib/AnsiStringLib.h"
+#include "platform/Accessibility.h"
 #include "platform/UpDown.h"
 
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,9 +37,206 @@ std::int32_t Low32(std::int64_t n) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
 }
 
+// The control is one spin button to assistive technology: its value and range, the edit
+// box's text, and actions to step it. The edit box and the arrows are its parts, not objects
+// of their own.
+class TEditUpDownAccessible : public QAccessibleWidget,
+                              public QAccessibleValueInterface,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
+public:
+    explicit TEditUpDownAccessible(TEditUpDown* control)
+        : QAccessibleWidget(control, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        switch (type) {
+        case QAccessible::ValueInterface:
+            return static_cast<QAccessibleValueInterface*>(this);
+        case QAccessible::TextInterface:
+            return static_cast<QAccessibleTextInterface*>(this);
+        case QAccessible::EditableTextInterface:
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        default:
+            return QAccessibleWidget::interface_cast(type);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !Control()->Edit()->isReadOnly();
+        state.selectableText = true;
+        return state;
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int index) const override {
+        (void)index;
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        (void)child;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        (void)x;
+        (void)y;
+        return nullptr;
+    }
+
+    // Value.
+    QVariant currentValue() const override { return Control()->ShownValue(); }
+    void setCurrentValue(const QVariant& value) override {
+        Control()->ChangeValue(static_cast<std::int32_t>(
+            std::clamp<qlonglong>(value.toLongLong(), std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max())));
+    }
+    QVariant maximumValue() const override { return Control()->Max(); }
+    QVariant minimumValue() const override { return Control()->Min(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+    // Actions: the arrow keys' steps.
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << QAccessibleActionInterface::increaseAction()
+                                                << QAccessibleActionInterface::decreaseAction();
+    }
+    void doAction(const QString& name) override {
+        if (name == QAccessibleActionInterface::increaseAction()) {
+            Control()->Step(1);
+        } else if (name == QAccessibleActionInterface::decreaseAction()) {
+            Control()->Step(-1);
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == QAccessibleActionInterface::increaseAction()) return {QStringLiteral("Up")};
+        if (name == QAccessibleActionInterface::decreaseAction()) return {QStringLiteral("Down")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+    // Text: the edit box's.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        if (QAccessibleTextInterface* text = EditText()) {
+            text->selection(selectionIndex, startOffset, endOffset);
+        }
+    }
+    int selectionCount() const override {
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->selectionCount() : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override {
+        if (QAccessibleTextInterface* text = EditText()) text->addSelection(startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override {
+        if (QAccessibleTextInterface* text = EditText()) text->removeSelection(selectionIndex);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (QAccessibleTextInterface* text = EditText()) {
+            text->setSelection(selectionIndex, startOffset, endOffset);
+        }
+    }
+    int cursorPosition() const override {
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->cursorPosition() : 0;
+    }
+    void setCursorPosition(int position) override {
+        if (QAccessibleTextInterface* text = EditText()) text->setCursorPosition(position);
+    }
+    QString text(int startOffset, int endOffset) const override {
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->text(startOffset, endOffset) : QString();
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = -1;
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr
+                   ? text->textBeforeOffset(offset, boundaryType, startOffset, endOffset)
+                   : QString();
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = -1;
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->textAfterOffset(offset, boundaryType, startOffset, endOffset)
+                               : QString();
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override {
+        *startOffset = *endOffset = -1;
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->textAtOffset(offset, boundaryType, startOffset, endOffset)
+                               : QString();
+    }
+    int characterCount() const override {
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->characterCount() : 0;
+    }
+    QRect characterRect(int offset) const override {
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->characterRect(offset) : QRect();
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->offsetAtPoint(point) : -1;
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override {
+        if (QAccessibleTextInterface* text = EditText())
+            text->scrollToSubstring(startIndex, endIndex);
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        QAccessibleTextInterface* text = EditText();
+        return text != nullptr ? text->attributes(offset, startOffset, endOffset) : QString();
+    }
+
+    // Editable text: typing into the edit box.
+    void deleteText(int startOffset, int endOffset) override {
+        if (QAccessibleEditableTextInterface* text = EditableText()) {
+            text->deleteText(startOffset, endOffset);
+        }
+    }
+    void insertText(int offset, const QString& text) override {
+        if (QAccessibleEditableTextInterface* editable = EditableText()) {
+            editable->insertText(offset, text);
+        }
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override {
+        if (QAccessibleEditableTextInterface* editable = EditableText()) {
+            editable->replaceText(startOffset, endOffset, text);
+        }
+    }
+
+private:
+    TEditUpDown* Control() const { return static_cast<TEditUpDown*>(widget()); }
+    QAccessibleInterface* Edit() const {
+        return QAccessible::queryAccessibleInterface(Control()->Edit());
+    }
+    QAccessibleTextInterface* EditText() const {
+        QAccessibleInterface* edit = Edit();
+        return edit != nullptr ? edit->textInterface() : nullptr;
+    }
+    QAccessibleEditableTextInterface* EditableText() const {
+        QAccessibleInterface* edit = Edit();
+        return edit != nullptr ? edit->editableTextInterface() : nullptr;
+    }
+};
+
+QAccessibleInterface* EditUpDownFactory(const QString& className, QObject* object) {
+    (void)className;
+    auto* control = qobject_cast<TEditUpDown*>(object);
+    return control != nullptr ? new TEditUpDownAccessible(control) : nullptr;
+}
+
 } // namespace
 
 TEditUpDown::TEditUpDown(QWidget* parent) : TContainer(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&EditUpDownFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     FEdit = new QLineEdit(this);
     FEdit->installEventFilter(this);
     connect(FEdit, &QLineEdit::textChanged, this, [this] { EditChange(); });
@@ -50,6 +249,8 @@ TEditUpDown::TEditUpDown(QWidget* parent) : TContainer(parent) {
     // The edit box takes the focus for the control; the arrows take none.
     setFocusProxy(FEdit);
     setFocusPolicy(FEdit->focusPolicy());
+    PresentAsPartOf(FEdit, this);
+    PresentAsPartOf(FSpin, this);
     UpdateText();
 }
 
@@ -107,6 +308,11 @@ void TEditUpDown::UpdateText() {
     FEdit->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     FTextModified = false;
     FUpdating = false;
+    if (FValue != FToldValue) {
+        FToldValue = FValue;
+        QAccessibleValueChangeEvent changed(this, FValue);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TEditUpDown::ValueChanged() {
@@ -170,12 +376,22 @@ void TEditUpDown::CommitText() {
     FTextModified = false;
 }
 
+void TEditUpDown::Step(int delta) {
+    CommitText();
+    FValue = AddSaturated(FValue, delta);
+    ValueChanged();
+}
+
+void TEditUpDown::ChangeValue(std::int32_t value) {
+    FTextModified = false;
+    FValue = value;
+    ValueChanged();
+}
+
 void TEditUpDown::EditKeyDown(int& key) {
     FSelectOnClick = false;
     if (key != Qt::Key_Up && key != Qt::Key_Down) return;
-    CommitText();
-    FValue = AddSaturated(FValue, key == Qt::Key_Up ? 1 : -1);
-    ValueChanged();
+    Step(key == Qt::Key_Up ? 1 : -1);
     FEdit->selectAll();
     key = 0;
 }

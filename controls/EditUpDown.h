@@ -55,6 +55,14 @@ public:
 
     QSize sizeHint() const override;
 
+    // One step up or down, as the arrow keys make it: pending text is read first, the result
+    // is clamped and OnChange is raised.
+    void Step(int delta);
+    // A value set on the player's behalf (by assistive technology): clamped, OnChange raised.
+    void ChangeValue(std::int32_t value);
+    // The value as shown, without reading pending text.
+    std::int32_t ShownValue() const { return FValue; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -88,6 +96,8 @@ private:
     std::int32_t FValue = 0;
     bool FHex = false;
     int FWheelDelta = 0;
+    // The value assistive technology was last told of.
+    std::int32_t FToldValue = 0;
 };
 
 } // namespace gyrovant

@@ -9,12 +9,15 @@
 
 #include "BuildInfo.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionFocusRect>
 
 #include <functional>
 #include <string>
@@ -89,13 +92,38 @@ protected:
     }
 };
 
-// A label that reports a left click: press and release over it.
+// A link: a label that reports a left click (press and release over it), and that Tab
+// reaches, with a focus mark around its text, and Space or Enter opens.
 class TClickLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit TClickLabel(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::TabFocus); }
     std::function<void()> OnClick;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool open = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                          event->key() == Qt::Key_Enter;
+        if (!open || event->isAutoRepeat() ||
+            (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            QLabel::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (OnClick) OnClick();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = style()
+                         ->itemTextRect(fontMetrics(), contentsRect(), alignment(), true, text())
+                         .adjusted(-1, 0, 1, 0)
+                         .intersected(rect());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) FPressed = true;
         QLabel::mousePressEvent(event);
@@ -111,6 +139,41 @@ protected:
 private:
     bool FPressed = false;
 };
+
+// A link to assistive technology: its text, its hint, and the press action Enter has.
+class TLinkAccessible : public QAccessibleWidget {
+public:
+    explicit TLinkAccessible(TClickLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return static_cast<QLabel*>(widget())->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override {
+        return QStringList(QAccessibleActionInterface::pressAction())
+               << QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        auto* link = static_cast<TClickLabel*>(widget());
+        if (name == QAccessibleActionInterface::pressAction()) {
+            if (link->OnClick) link->OnClick();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == QAccessibleActionInterface::pressAction()) return {QStringLiteral("Return")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+QAccessibleInterface* LinkFactory(const QString& className, QObject* object) {
+    (void)className;
+    auto* link = dynamic_cast<TClickLabel*>(object);
+    return link != nullptr ? new TLinkAccessible(link) : nullptr;
+}
 
 const TFont DefaultFont = {.Name = "MS Sans Serif", .Size = 8};
 
@@ -172,7 +235,13 @@ QPixmap WheelPicture() {
 } // namespace
 
 TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&LinkFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName("AboutForm");
+    IsDialog = true;
     setWindowTitle("About");
     SetBorderStyle(TBorderStyle::bsToolWindow);
     SetBorderIcons(true);
@@ -310,6 +379,9 @@ void TAboutForm::FormCreate() {
 
 void TAboutForm::FormShow() {
     PlaceFormAtCursor(*this);
+    // The box itself has the focus when it opens, so Enter closes it; Tab reaches the links
+    // and buttons.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TAboutForm::FormActivate() {

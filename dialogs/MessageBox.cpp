@@ -149,6 +149,7 @@ constexpr TKeyword Keywords[] = {
 
 TMessageBoxForm::TMessageBoxForm(std::uint8_t Kind, const std::string& Text)
     : FKind(Kind), FText(Text) {
+    IsDialog = true;
     SetBorderStyle(TBorderStyle::bsNone);
     SetBorderIcons(false);
     SetStayOnTop(true);
@@ -275,6 +276,9 @@ void TMessageBoxForm::pbImagePaint(TPaintBox* Sender, TCanvas& canvas) {
 void TMessageBoxForm::FormShow() {
     PlaceFormAtCursor(*this);
     FResult = -1;
+    // The box itself has the focus when it opens, so every key keeps its meaning; Tab
+    // reaches the buttons.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TMessageBoxForm::FormActivate() {

@@ -108,6 +108,7 @@ QCheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& capt
 TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     : TForm(parent), FSettings(settings) {
     setObjectName("SetupForm");
+    IsDialog = true;
     setWindowTitle("Gyrovant");
     SetBorderStyle(TBorderStyle::bsSingle);
     SetBorderIcons(false);
@@ -185,11 +186,9 @@ void TSetupForm::CreateRows() {
             NewLabel(Panel1, row.labelName, row.caption, leftMiddle, {8, row.top, 109, 29});
         TEditUpDown* edit =
             NewSpinEdit(Panel1, row.editName, {116, row.top, 65, 29}, row.range, row.value);
-        // Screen readers name the spin edit, and its edit box that takes the focus, after the
-        // label beside it.
-        label->setBuddy(edit->Edit());
+        // Screen readers name the spin edit after the label beside it.
+        label->setBuddy(edit);
         edit->setAccessibleName(label->text());
-        edit->Edit()->setAccessibleName(label->text());
         *row.label = label;
         *row.edit = edit;
     }

@@ -6,6 +6,7 @@
 #include "game/HelpText.h"
 #include "game/WheelRenderer.h"
 #include "lib/AnsiStringLib.h"
+#include "platform/Accessibility.h"
 #include "platform/QtCanvas.h"
 #include "platform/Services.h"
 #include "settings/INIUnit.h"
@@ -100,6 +101,11 @@ void TMainForm::FormShow() {
     KeepPlacement();
     // The window becomes visible only once the New Game dialog has closed.
     if (SetupForm != nullptr) SetupForm->ShowModal();
+    UpdateAccessibleState();
+    // The window maps only now, after the dialog has gone: it asks for the focus, so the
+    // keys (and a screen reader) reach the wheel whatever a window manager does with new
+    // windows.
+    activateWindow();
     // The sound server's connection is made in the background before the first spin can
     // click, not while the dialog is on its way to the screen.
     PrepareSound("clickfast.wav");
@@ -199,25 +205,39 @@ void TMainForm::WakeTimer() {
     if (!Timer->isActive() && !FModel.TickChangesNothing()) Timer->start();
 }
 
-void TMainForm::UpdateAccessibleState() {
+QString TMainForm::WheelName() const {
     const GameSettings& settings = FModel.Settings;
-    const QString name = QString("Wheel, %1 sectors, %2")
-                             .arg(settings.Sectors)
-                             .arg(settings.Alpha ? "letters" : "numbers");
-    QString state;
-    if (FModel.Spinning) {
-        state = "Spinning";
-    } else if (FModel.Winner >= 0) {
-        state = "Winner: " + QString::fromStdString(FModel.SectorLabel(FModel.Winner));
+    return QString("Wheel, %1 sectors, %2")
+        .arg(settings.Sectors)
+        .arg(settings.Alpha ? "letters" : "numbers");
+}
+
+QString TMainForm::WheelState() const {
+    if (FModel.Spinning) return "Spinning";
+    if (FModel.Winner >= 0) {
+        return "Winner: " + QString::fromStdString(FModel.SectorLabel(FModel.Winner));
     }
-    if (accessibleName() != name) setAccessibleName(name);
-    if (accessibleDescription() == state) return;
-    setAccessibleDescription(state);
-    // Screen readers speak an alert at once, also when the wheel does not have the focus.
-    if (!FModel.Spinning && FModel.Winner >= 0) {
-        QAccessibleEvent alert(this, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
+    return "";
+}
+
+QString TMainForm::AccessibleText(QAccessible::Text kind) const {
+    if (kind == QAccessible::Name) return WheelName();
+    if (kind == QAccessible::Description) return WheelState();
+    return {};
+}
+
+void TMainForm::UpdateAccessibleState() {
+    const QString name = WheelName();
+    if (name != FToldName) {
+        FToldName = name;
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
     }
+    const QString state = WheelState();
+    if (state == FToldState) return;
+    FToldState = state;
+    // Only the winner is spoken: the spin itself follows the player's own key.
+    if (!FModel.Spinning && FModel.Winner >= 0) Announce(this, state);
 }
 
 void TMainForm::mSetupClick() {

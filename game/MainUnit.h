@@ -49,6 +49,10 @@ public:
     // Opens the pop-up menu at the wheel's centre, as the Menu key and Shift+F10 do.
     void PopupAtWheelCentre();
 
+    // The wheel's name (sectors and labels) and state (spinning or the winner), worked out
+    // from the game whenever assistive technology asks.
+    QString AccessibleText(QAccessible::Text kind) const override;
+
 protected:
     void FormCreate() override;
     void FormDestroy() override;
@@ -65,9 +69,11 @@ protected:
 
 private:
     void KeepPlacement();
-    // Tells assistive technology the wheel's state; the winner is announced once the wheel
-    // has come to rest.
+    // Tells assistive technology that the wheel's name changed, and announces the winner once
+    // the wheel has come to rest.
     void UpdateAccessibleState();
+    QString WheelName() const;
+    QString WheelState() const;
     // Starts the timer when the model has something to do and it is not running.
     void WakeTimer();
 
@@ -75,6 +81,9 @@ private:
     TWheelModel FModel;
     QImage FBitmap;
     TWindowPlacement FPlacement;
+    // What assistive technology was last told.
+    QString FToldName;
+    QString FToldState;
 };
 
 } // namespace gyrovant

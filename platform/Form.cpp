@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "platform/Accessibility.h"
 #include "platform/QtCanvas.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ xcb_window_t RootWindow(xcb_connection_t* connection, xcb_window_t window) {
 } // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    InstallFormAccessibility();
     ApplyFlags();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Canvas.h"
 
+#include <QAccessible>
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QMargins>
@@ -63,6 +64,14 @@ public:
 
     // When set, the form sees every typed character before the focused control does.
     bool KeyPreview = false;
+    // Assistive technology is told the form is a dialog rather than the main window.
+    bool IsDialog = false;
+    // A text for assistive technology worked out when it is asked for, so it is never stale;
+    // a null string leaves it to the widget's accessible name and description.
+    virtual QString AccessibleText(QAccessible::Text kind) const {
+        (void)kind;
+        return {};
+    }
 
     // Shows the form and runs a nested event loop until it closes; other windows keep their
     // timers and paints. Returns ModalResult.

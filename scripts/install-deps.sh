@@ -13,6 +13,7 @@ packages=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   qt6-wayland weston libweston-10-dev
   dbus-daemon at-spi2-core libglib2.0-bin
+  orca speech-dispatcher python3-pyatspi
   libx11-dev hyperfine
   clang libclang-rt-14-dev clang-format shellcheck
 )

@@ -1,5 +1,5 @@
 // The wheel's announcements as assistive technology receives them. Runs with a live
-// accessibility bus (scripts/a11y-bus.sh): only an active bridge delivers accessibility events.
+// accessibility bus (scripts/a11y-bus.sh): only an active bridge sends anything there.
 #include "game/MainUnit.h"
 
 #include "platform/Services.h"
@@ -44,62 +44,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return Form->Model().Spinning; }, 5000));
     }
 
-    // Spins to the sector of the key and ticks until the wheel rests.
-    void SpinTo(char key) {
-        Press(key);
-        for (int tick = 0; tick < 100 && Form->Model().Spinning; ++tick)
-            Form->TimerTimer();
-        ASSERT_FALSE(Form->Model().Spinning);
-    }
-
     std::unique_ptr<TMainForm> Form;
     TScopedHooks ResetHooks;
 };
-
-// Accessibility events about one object, with its description at that moment.
-struct TEventLog {
-    struct TEntry {
-        QAccessible::Event Type;
-        QString Description;
-    };
-    static inline std::vector<TEntry> Entries;
-    static inline QObject* Watched = nullptr;
-    static inline QAccessible::UpdateHandler Previous = nullptr;
-    static void Handler(QAccessibleEvent* event) {
-        if (event->object() == Watched)
-            Entries.push_back(
-                {event->type(), event->accessibleInterface()->text(QAccessible::Description)});
-        if (Previous != nullptr) Previous(event);
-    }
-    explicit TEventLog(QObject* watched) {
-        Entries.clear();
-        Watched = watched;
-        Previous = QAccessible::installUpdateHandler(&Handler);
-    }
-    ~TEventLog() { QAccessible::installUpdateHandler(Previous); }
-    std::vector<QString> Of(QAccessible::Event type) const {
-        std::vector<QString> result;
-        for (const TEntry& entry : Entries)
-            if (entry.Type == type) result.push_back(entry.Description);
-        return result;
-    }
-};
-
-TEST_F(MainFormA11yTest, WinnerIsAnnouncedOnceWhenTheWheelComesToRest) {
-    TEventLog log(Form.get());
-    Press('g'); // the sector labelled 7
-    for (int tick = 0; tick < 100 && Form->Model().Spinning; ++tick) {
-        EXPECT_TRUE(log.Of(QAccessible::Alert).empty()) << "announced before the wheel rested";
-        Form->TimerTimer();
-    }
-    ASSERT_FALSE(Form->Model().Spinning);
-    // The wheel creeps on at rest: no repeats.
-    for (int tick = 0; tick < 20; ++tick)
-        Form->TimerTimer();
-    EXPECT_EQ(log.Of(QAccessible::Alert), std::vector<QString>{"Winner: 7"});
-    EXPECT_EQ(log.Of(QAccessible::DescriptionChanged),
-              (std::vector<QString>{"Spinning", "Winner: 7"}));
-}
 
 // Receives AT-SPI signals on the accessibility bus, as a screen reader does.
 class TBusListener : public QObject {
@@ -110,7 +57,10 @@ public slots:
     void Received(const QDBusMessage& message) { Messages.push_back(message); }
 };
 
-TEST_F(MainFormA11yTest, TheWinnerReachesTheAccessibilityBus) {
+// What the game tells the accessibility bus about the winner is what Orca speaks: a change
+// of the description that carries its new text (the text, not a reference to the object), or
+// an announcement where Qt has them. It comes once, when the wheel rests.
+TEST_F(MainFormA11yTest, TheWinnerReachesTheAccessibilityBusOnceWithItsText) {
     const QDBusReply<QString> address =
         QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
             "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
@@ -119,45 +69,67 @@ TEST_F(MainFormA11yTest, TheWinnerReachesTheAccessibilityBus) {
     ASSERT_TRUE(bus.isConnected());
 
     TBusListener listener;
-    ASSERT_TRUE(bus.connect(QString(), QString(), "org.a11y.atspi.Event.Object", "PropertyChange",
-                            &listener, SLOT(Received(QDBusMessage))));
+    for (const char* member : {"PropertyChange", "Announcement"}) {
+        ASSERT_TRUE(bus.connect(QString(), QString(), "org.a11y.atspi.Event.Object", member,
+                                &listener, SLOT(Received(QDBusMessage))));
+    }
     // The bridge sends only the events some client has asked the registry for.
-    const QDBusMessage registered = bus.call(
-        QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
-                                       "org.a11y.atspi.Registry", "RegisterEvent")
-        << QString("object:property-change:accessible-description") << QStringList() << QString());
-    ASSERT_NE(registered.type(), QDBusMessage::ErrorMessage)
-        << registered.errorMessage().toStdString();
-    QTest::qWait(500); // the bridge hears of the new listener
+    for (const char* event :
+         {"object:property-change:accessible-description", "object:announcement"}) {
+        const QDBusMessage registered = bus.call(
+            QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                           "org.a11y.atspi.Registry", "RegisterEvent")
+            << QString(event) << QStringList() << QString());
+        ASSERT_NE(registered.type(), QDBusMessage::ErrorMessage)
+            << registered.errorMessage().toStdString();
+    }
+    QTest::qWait(500); // the bridge hears of the new listeners
 
-    SpinTo('g');
+    // The text each winner signal carries.
+    auto winnerTexts = [&] {
+        std::vector<QString> texts;
+        for (const QDBusMessage& message : listener.Messages) {
+            const QList<QVariant> arguments = message.arguments();
+            if (message.member() == "PropertyChange" &&
+                arguments.value(0).toString() != "accessible-description") {
+                continue;
+            }
+            texts.push_back(qvariant_cast<QDBusVariant>(arguments.value(3)).variant().toString());
+        }
+        return texts;
+    };
+
+    Press('g'); // the sector labelled 7
+    for (int tick = 0; tick < 100 && Form->Model().Spinning; ++tick) {
+        QTest::qWait(10);
+        EXPECT_TRUE(winnerTexts().empty()) << "told before the wheel rested";
+        Form->TimerTimer();
+    }
+    ASSERT_FALSE(Form->Model().Spinning);
+    // The wheel creeps on at rest: no repeats.
+    for (int tick = 0; tick < 20; ++tick)
+        Form->TimerTimer();
     QDBusMessage change;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (const QDBusMessage& message : listener.Messages)
-                if (message.arguments().value(0).toString() == "accessible-description")
-                    change = message;
-            return change.type() == QDBusMessage::SignalMessage;
-        },
-        5000))
-        << "no description change on the bus";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !winnerTexts().empty(); }, 5000))
+        << "no winner on the bus";
+    QTest::qWait(300);
+    EXPECT_EQ(winnerTexts(), std::vector<QString>{"Winner: 7"});
+    for (const QDBusMessage& message : listener.Messages)
+        change = message;
 
-    // Read the text back over the bus from the object that sent the change. The answer
-    // comes from this process, so the call must not block its event loop.
-    QDBusPendingReply<QDBusVariant> description =
-        bus.asyncCall(QDBusMessage::createMethodCall(change.service(), change.path(),
-                                                     "org.freedesktop.DBus.Properties", "Get")
-                      << QString("org.a11y.atspi.Accessible") << QString("Description"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return description.isFinished(); }, 5000));
-    ASSERT_TRUE(description.isValid()) << description.error().message().toStdString();
-    EXPECT_EQ(description.value().variant().toString(), "Winner: 7");
-
-    QDBusPendingReply<QDBusVariant> name =
-        bus.asyncCall(QDBusMessage::createMethodCall(change.service(), change.path(),
-                                                     "org.freedesktop.DBus.Properties", "Get")
-                      << QString("org.a11y.atspi.Accessible") << QString("Name"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return name.isFinished(); }, 5000));
-    EXPECT_EQ(name.value().variant().toString(), "Wheel, 12 sectors, numbers");
+    // Read back over the bus from the object that sent it. The answer comes from this
+    // process, so the call must not block its event loop.
+    auto property = [&](const char* name) {
+        QDBusPendingReply<QDBusVariant> reply =
+            bus.asyncCall(QDBusMessage::createMethodCall(change.service(), change.path(),
+                                                         "org.freedesktop.DBus.Properties", "Get")
+                          << QString("org.a11y.atspi.Accessible") << QString(name));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply.isFinished(); }, 5000));
+        EXPECT_TRUE(reply.isValid()) << reply.error().message().toStdString();
+        return reply.value().variant().toString();
+    };
+    EXPECT_EQ(property("Description"), "Winner: 7");
+    EXPECT_EQ(property("Name"), "Wheel, 12 sectors, numbers");
 }
 
 } // namespace

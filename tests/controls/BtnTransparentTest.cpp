@@ -5,6 +5,7 @@
 #include "platform/QtCanvas.h"
 #include "tests/support/ScopedPalette.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
@@ -393,6 +394,51 @@ TEST_F(ButtonGroup, ClickHandlerMayDeleteTheButton) {
     QPointer<TBtnTransparent> gone = Buttons[3];
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
+}
+
+// Tab reaches the buttons and a mark shows the focus; Space or Enter presses the focused one,
+// as the press action of assistive technology does. A mouse click leaves the focus alone.
+TEST_F(BtnTransparentTest, KeyboardAndAssistiveTechnologyPressTheButton) {
+    QWidget host;
+    host.resize(200, 40);
+    std::vector<std::string> pressed;
+    auto make = [&](const std::string& caption, int left) {
+        auto* button = new TBtnTransparent(&host);
+        button->setGeometry(left, 4, 80, 26);
+        button->SetFont(CaptionFont());
+        button->SetCaption(caption);
+        button->OnClick = [&](TBtnTransparent* sender) { pressed.push_back(sender->Caption()); };
+        return button;
+    };
+    TBtnTransparent* ok = make("OK", 4);
+    TBtnTransparent* donate = make("Donate", 100);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    host.setFocus();
+
+    const QImage unfocused = Render(*ok);
+    QTest::keyClick(&host, Qt::Key_Tab);
+    ASSERT_TRUE(ok->hasFocus());
+    EXPECT_NE(Render(*ok), unfocused) << "no focus mark";
+    QTest::keyClick(ok, Qt::Key_Tab);
+    ASSERT_TRUE(donate->hasFocus());
+    EXPECT_EQ(Render(*ok), unfocused);
+
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_A})
+        QTest::keyClick(donate, key);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Donate", "Donate", "Donate"}));
+    EXPECT_FALSE(donate->Down());
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(donate->hasFocus());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(ok);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), "OK");
+    EXPECT_TRUE(face->state().focusable);
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Donate", "Donate", "Donate", "OK", "OK"}));
 }
 
 TEST_F(BtnTransparentTest, GlyphIsTheButtonsOwnCopy) {

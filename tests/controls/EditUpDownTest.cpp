@@ -1,9 +1,12 @@
 #include "controls/EditUpDown.h"
 
+#include "platform/Accessibility.h"
+
 #include "controls/Container.h"
 #include "platform/UpDown.h"
 #include "tests/support/TypeInto.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -416,6 +419,46 @@ TEST_F(EditUpDownTest, FirstClickAfterEnteringSelectsAll) {
     QTest::keyClick(Edit(), Qt::Key_End);
     QTest::mouseClick(Edit(), Qt::LeftButton, {}, inside);
     EXPECT_FALSE(Edit()->hasSelectedText());
+}
+
+// Assistive technology sees one spin button: value, range and step, the edit box's text, and
+// actions that step it as the arrow keys do. The edit box and the arrows are its parts.
+TEST_F(EditUpDownTest, AssistiveTechnologySeesOneSpinButton) {
+    control->SetMin(3);
+    control->SetMax(26);
+    control->SetValue(25);
+    Listen();
+    QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->role(), QAccessible::SpinBox);
+    EXPECT_EQ(spin->childCount(), 0);
+    EXPECT_EQ(AccessibleOwner(Edit()), control);
+    EXPECT_EQ(AccessibleOwner(control->Spin()), control);
+    QAccessibleTextInterface* text = spin->textInterface();
+    QAccessibleValueInterface* value = spin->valueInterface();
+    QAccessibleActionInterface* actions = spin->actionInterface();
+    ASSERT_TRUE(text != nullptr && value != nullptr && actions != nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "25");
+
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    // At Max it stays and still notifies, as the Up key does.
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(changes, (std::vector<std::int32_t>{26, 26, 25}));
+    value->setCurrentValue(40);
+    EXPECT_EQ(value->currentValue().toInt(), 26);
+    EXPECT_EQ(Edit()->text(), "26");
+    EXPECT_EQ(changes.back(), 26);
+
+    // Typed text is the text at once; the value follows when it is read back.
+    Type("12");
+    EXPECT_EQ(text->text(0, text->characterCount()), "12");
+    EXPECT_EQ(value->currentValue().toInt(), 26);
+    EXPECT_TRUE(spin->state().focused) << "the edit box's focus is the spin button's";
+    EXPECT_TRUE(spin->state().editable);
+    Leave();
+    EXPECT_EQ(value->currentValue().toInt(), 12);
+    EXPECT_FALSE(spin->state().focused);
 }
 
 TEST_F(EditUpDownTest, LaysOutEditAndArrows) {

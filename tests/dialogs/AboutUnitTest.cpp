@@ -173,6 +173,62 @@ TEST_F(AboutFormTest, LinksGoToTheShell) {
     EXPECT_TRUE(Form->isVisible());
 }
 
+// Each showing starts with the box itself focused, so Enter closes it (above). Tab reaches
+// the two links, Donate and OK in turn; Space or Enter opens the focused link or presses the
+// focused button, and Escape still closes the box.
+TEST_F(AboutFormTest, TabReachesLinksAndButtonsThatSpaceAndEnterActivate) {
+    const std::string web = Child<QLabel>(*Form, "Contact1")->text().toStdString();
+    const std::string email = Child<QLabel>(*Form, "Contact2")->text().toStdString();
+    const Qt::Key tab = Qt::Key_Tab;
+    const struct {
+        std::vector<Qt::Key> keys;
+        std::vector<std::string> opened;
+        bool closes;
+    } cases[] = {
+        {{tab, Qt::Key_Return}, {web}, false},
+        {{tab, tab, Qt::Key_Space}, {"MailTo:" + email}, false},
+        {{tab, tab, tab, Qt::Key_Enter}, {web + "/?donate"}, false},
+        {{tab, tab, tab, tab, Qt::Key_Space}, {}, true},
+        {{tab, Qt::Key_Escape}, {}, true},
+        {{tab, tab, Qt::Key_A}, {}, false},
+    };
+    for (const auto& c : cases) {
+        Opened.clear();
+        const bool stillOpen = WhileModal(*Form, [&] {
+            for (Qt::Key key : c.keys)
+                QTest::keyClick(Form->windowHandle(), key);
+        });
+        EXPECT_EQ(Opened, c.opened) << c.keys.size() << " keys";
+        EXPECT_EQ(stillOpen, !c.closes) << c.keys.size() << " keys";
+    }
+}
+
+// Assistive technology finds a dialog with two links and two push buttons that it can
+// activate.
+TEST_F(AboutFormTest, LinksAndButtonsHaveRolesNamesAndAPressAction) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Form.get())->role(), QAccessible::Dialog);
+    const std::string web = Child<QLabel>(*Form, "Contact1")->text().toStdString();
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+        std::string opens;
+    } cases[] = {
+        {"Contact1", QAccessible::Link, web},
+        {"DonateButton", QAccessible::Button, web + "/?donate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened.clear();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Child(*Form, c.name));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), c.role);
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(face->state().focusable);
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(Opened, std::vector<std::string>{c.opens});
+    }
+}
+
 TEST_F(AboutFormTest, EveryTextFitsItsLabel) {
     WhileModal(*Form, [&] {
         for (QLabel* label : Form->findChildren<QLabel*>()) {

@@ -240,6 +240,30 @@ TEST_F(MessageBoxTest, KeysCloseWithTheirResult) {
     EXPECT_EQ(Beeps, 0);
 }
 
+// The box holds the focus when it opens, so the keys above keep their meaning. Tab reaches
+// the buttons in turn, Space or Enter presses the focused one, and the box's other keys
+// still work from there.
+TEST_F(MessageBoxTest, TabReachesTheButtonsAndSpaceOrEnterPressesTheFocusedOne) {
+    const struct {
+        std::vector<Qt::Key> keys;
+        std::int32_t result;
+    } cases[] = {
+        {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, 1},
+        {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, 2},
+        {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Enter}, 0},
+        {{Qt::Key_Tab, Qt::Key_Escape}, -1},
+        {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_3}, 2},
+    };
+    for (const auto& c : cases) {
+        const std::int32_t result = Show("Yes,No,Cancel", [&](TMessageBoxForm& box) {
+            for (Qt::Key key : c.keys)
+                QTest::keyClick(box.windowHandle(), key);
+        });
+        EXPECT_EQ(result, c.result) << c.keys.size() << " keys";
+    }
+    EXPECT_EQ(Beeps, 0);
+}
+
 TEST_F(MessageBoxTest, OtherCharactersBeepAndKeepTheBoxOpen) {
     const std::int32_t result = Show("OK", [&](TMessageBoxForm& box) {
         for (Qt::Key key : {Qt::Key_0, Qt::Key_A, Qt::Key_Minus}) {

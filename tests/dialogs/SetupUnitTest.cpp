@@ -406,9 +406,9 @@ TEST_F(SetupFormTest, ScreenReadersNameEachControlAfterItsLabel) {
         QString name;
         QAccessible::Role role;
     } cases[] = {
-        {form.eSectors->Edit(), "Number Of Sectors", QAccessible::EditableText},
-        {form.eRevs->Edit(), "Number Of Rotations", QAccessible::EditableText},
-        {form.eFriction->Edit(), "Friction (%)", QAccessible::EditableText},
+        {form.eSectors, "Number Of Sectors", QAccessible::SpinBox},
+        {form.eRevs, "Number Of Rotations", QAccessible::SpinBox},
+        {form.eFriction, "Friction (%)", QAccessible::SpinBox},
         {form.cbAlpha, "Use Alphabet", QAccessible::CheckBox},
         {form.cbEliminate, "Eliminate Winners", QAccessible::CheckBox},
         {form.bContinue, "Start", QAccessible::Button},
@@ -420,13 +420,37 @@ TEST_F(SetupFormTest, ScreenReadersNameEachControlAfterItsLabel) {
         EXPECT_EQ(face->text(QAccessible::Name), c.name);
         EXPECT_EQ(face->role(), c.role);
     }
-    // The spin edit as a whole carries the name too, and its value is the edit box's text.
-    form.eSectors->SetValue(14);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.eSectors)->text(QAccessible::Name),
-              "Number Of Sectors");
-    EXPECT_EQ(
-        QAccessible::queryAccessibleInterface(form.eSectors->Edit())->text(QAccessible::Value),
-        "14");
+}
+
+// A screen reader that walks the tree finds a modal dialog, a panel (not a frame) and spin
+// buttons with their values and ranges.
+TEST_F(SetupFormTest, AssistiveTechnologySeesAModalDialogWithSpinButtons) {
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_FALSE(dialog->state().modal);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Panel1)->role(), QAccessible::Pane);
+    RunModal([&] {
+        EXPECT_TRUE(dialog->state().modal);
+        EXPECT_TRUE(dialog->state().active);
+        const struct {
+            TEditUpDown* edit;
+            int min, max;
+        } ranges[] = {{form.eSectors, 3, 26}, {form.eRevs, 1, 10}, {form.eFriction, 1, 98}};
+        for (const auto& r : ranges) {
+            SCOPED_TRACE(r.edit->objectName().toStdString());
+            QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(r.edit);
+            QAccessibleValueInterface* value = spin->valueInterface();
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->currentValue().toInt(), r.edit->Value());
+            EXPECT_EQ(value->minimumValue().toInt(), r.min);
+            EXPECT_EQ(value->maximumValue().toInt(), r.max);
+            EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+            EXPECT_EQ(spin->childCount(), 0) << "the edit box and arrows are parts, not objects";
+        }
+        form.Close();
+    });
+    EXPECT_FALSE(dialog->state().modal);
 }
 
 } // namespace gyrovant

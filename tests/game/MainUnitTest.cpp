@@ -416,6 +416,11 @@ TEST_F(MainFormTest, WheelReportsItsStateToAssistiveTechnology) {
     for (int tick = 0; tick < 100 && model.Spinning; ++tick)
         Form->TimerTimer();
     EXPECT_EQ(wheel->text(QAccessible::Description), "Winner: B");
+
+    // Read from the game itself: settings the New Game dialog writes show at once.
+    model.Settings.Sectors = 8;
+    EXPECT_EQ(wheel->text(QAccessible::Name), "Wheel, 8 sectors, letters");
+    EXPECT_EQ(wheel->role(), QAccessible::Window);
 }
 
 // The main window under a window manager whose frame (1, 20, 1, 5) is known after the map.
