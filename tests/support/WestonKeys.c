@@ -10,8 +10,14 @@
  *   WESTON_KEYS_LOG   appended lines: "focus X Y W H TITLE" when a window gets the keyboard
  *                     (its window geometry on the output), "focus none" when none has it */
 
-#include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+#include <libweston/version.h>
+/* From weston 12 on, the desktop shell API is part of libweston itself. */
+#if WESTON_VERSION_MAJOR >= 12
+#include <libweston/desktop.h>
+#else
+#include <libweston-desktop/libweston-desktop.h>
+#endif
 
 #include <errno.h>
 #include <fcntl.h>
@@ -29,6 +35,18 @@ void weston_seat_init(struct weston_seat* seat, struct weston_compositor* ec,
 int weston_seat_init_keyboard(struct weston_seat* seat, struct xkb_keymap* keymap);
 void notify_key(struct weston_seat* seat, const struct timespec* time, uint32_t key,
                 enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+
+#if WESTON_VERSION_MAJOR >= 12
+/* The renderer became private in weston 12, its pixel reader still its first member; it reads
+ * in the compositor's read format, 32-bit ARGB under the pixman renderer. */
+struct weston_renderer {
+    int (*read_pixels)(struct weston_output* output, const struct pixel_format_info* format,
+                       void* pixels, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+};
+#define READ_FORMAT(compositor) ((compositor)->read_format)
+#else
+#define READ_FORMAT(compositor) PIXMAN_a8r8g8b8
+#endif
 
 struct keys {
     struct weston_compositor* compositor;
@@ -83,8 +101,14 @@ static void on_focus(struct wl_listener* listener, void* data) {
     }
     if (!wl_list_empty(&surface->views)) {
         view = wl_container_of(surface->views.next, view, surface_link);
+#if WESTON_VERSION_MAJOR >= 12
+        struct weston_coord_global position = weston_view_get_pos_offset_global(view);
+        x = (float)position.c.x;
+        y = (float)position.c.y;
+#else
         x = view->geometry.x;
         y = view->geometry.y;
+#endif
     }
     log_line(keys, "focus %d %d %d %d %s", (int)x + geometry.x, (int)y + geometry.y, geometry.width,
              geometry.height, title);
@@ -98,8 +122,8 @@ static void write_shot(struct keys* keys, struct weston_output* output) {
     int i;
 
     if (pixels == NULL) return;
-    if (keys->compositor->renderer->read_pixels(output, PIXMAN_a8r8g8b8, pixels, 0, 0, width,
-                                                height) == 0 &&
+    if (keys->compositor->renderer->read_pixels(output, READ_FORMAT(keys->compositor), pixels, 0,
+                                                0, width, height) == 0 &&
         (file = fopen(keys->shot_path, "wb")) != NULL) {
         fprintf(file, "P6\n%d %d\n255\n", width, height);
         for (i = 0; i < width * height; ++i) {
