@@ -29,7 +29,7 @@ test_packages=(
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool imagemagick x11-utils openbox
   fakeroot lintian desktop-file-utils appstream
-  qt6-wayland weston libweston-@WESTON@-dev
+  qt6-wayland weston libweston-@WESTON@-dev wayland-protocols libwayland-bin
   dbus-daemon at-spi2-core libglib2.0-bin
   libx11-dev hyperfine
   clang libclang-rt-dev clang-format

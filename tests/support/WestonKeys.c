@@ -1,14 +1,17 @@
 /* A weston plugin for end-to-end tests on the headless backend, which has no input devices:
  * it adds a seat with a keyboard whose keys come from a FIFO, so the program under test
  * receives ordinary wl_keyboard events from the compositor, and it logs which window holds
- * the keyboard focus and can write the output's picture to a file.
+ * the keyboard focus and can write the output's picture to a file. It also offers the
+ * activation protocol weston lacks, through which a program started with an activation
+ * token ends its startup notification, and logs each activation.
  *
  * Load with weston --modules=<this file>. Environment:
  *   WESTON_KEYS_FIFO  commands, one a line: "key N" (press and release evdev key N),
  *                     "press N", "release N", "shot PATH" (the output's last frame as a
  *                     binary PPM; "shot-done PATH" is logged once it is written)
  *   WESTON_KEYS_LOG   appended lines: "focus X Y W H TITLE" when a window gets the keyboard
- *                     (its window geometry on the output), "focus none" when none has it */
+ *                     (its window geometry on the output), "focus none" when none has it,
+ *                     "activate TOKEN" when a client activates a surface with a token */
 
 #include <libweston/libweston.h>
 #include <libweston/version.h>
@@ -28,6 +31,8 @@
 #include <time.h>
 #include <unistd.h>
 #include <wayland-server-core.h>
+
+#include "xdg-activation-v1-server-protocol.h"
 
 /* Exported by libweston but declared only in its private headers. */
 void weston_seat_init(struct weston_seat* seat, struct weston_compositor* ec,
@@ -152,6 +157,84 @@ static void request_shot(struct keys* keys, const char* path) {
     write_shot(keys, output);
 }
 
+/* Tokens handed out are never checked: the log shows what the client activates with. */
+static void token_set_serial(struct wl_client* client, struct wl_resource* resource,
+                             uint32_t serial, struct wl_resource* seat) {
+    (void)client;
+    (void)resource;
+    (void)serial;
+    (void)seat;
+}
+
+static void token_set_app_id(struct wl_client* client, struct wl_resource* resource,
+                             const char* app_id) {
+    (void)client;
+    (void)resource;
+    (void)app_id;
+}
+
+static void token_set_surface(struct wl_client* client, struct wl_resource* resource,
+                              struct wl_resource* surface) {
+    (void)client;
+    (void)resource;
+    (void)surface;
+}
+
+static void token_commit(struct wl_client* client, struct wl_resource* resource) {
+    static unsigned count;
+    char token[32];
+    (void)client;
+    snprintf(token, sizeof token, "weston-keys-%u", ++count);
+    xdg_activation_token_v1_send_done(resource, token);
+}
+
+static void destroy_resource(struct wl_client* client, struct wl_resource* resource) {
+    (void)client;
+    wl_resource_destroy(resource);
+}
+
+static const struct xdg_activation_token_v1_interface token_implementation = {
+    .set_serial = token_set_serial,
+    .set_app_id = token_set_app_id,
+    .set_surface = token_set_surface,
+    .commit = token_commit,
+    .destroy = destroy_resource,
+};
+
+static void activation_get_token(struct wl_client* client, struct wl_resource* resource,
+                                 uint32_t id) {
+    struct wl_resource* token = wl_resource_create(client, &xdg_activation_token_v1_interface,
+                                                   wl_resource_get_version(resource), id);
+    if (token == NULL) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(token, &token_implementation, NULL, NULL);
+}
+
+static void activation_activate(struct wl_client* client, struct wl_resource* resource,
+                                const char* token, struct wl_resource* surface) {
+    (void)client;
+    (void)surface;
+    log_line(wl_resource_get_user_data(resource), "activate %s", token);
+}
+
+static const struct xdg_activation_v1_interface activation_implementation = {
+    .destroy = destroy_resource,
+    .get_activation_token = activation_get_token,
+    .activate = activation_activate,
+};
+
+static void bind_activation(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
+    struct wl_resource* resource =
+        wl_resource_create(client, &xdg_activation_v1_interface, (int)version, id);
+    if (resource == NULL) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(resource, &activation_implementation, data, NULL);
+}
+
 static void run_command(struct keys* keys, char* command) {
     char* argument = strchr(command, ' ');
     unsigned long key;
@@ -218,6 +301,9 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
 
     wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display), fd, WL_EVENT_READABLE,
                          on_fifo, keys);
+    if (wl_global_create(compositor->wl_display, &xdg_activation_v1_interface, 1, keys,
+                         bind_activation) == NULL)
+        return -1;
     log_line(keys, "ready");
     return 0;
 }
