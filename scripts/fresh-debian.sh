@@ -87,6 +87,11 @@ step "cloning $commit"
 git -C "$src" bundle create "$root/tmp/gyrovant.bundle" HEAD 2>/dev/null
 in_root git clone -q /tmp/gyrovant.bundle /src/gyrovant
 in_root git -C /src/gyrovant checkout -q --detach "$commit"
+# From a shallow clone (as CI may make) the history stops where the source's does.
+if [ "$(git -C "$src" rev-parse --is-shallow-repository)" = true ]; then
+    cp "$(git -C "$src" rev-parse --path-format=absolute --git-path shallow)" \
+        "$root/src/gyrovant/.git/shallow"
+fi
 rm "$root/tmp/gyrovant.bundle"
 
 # 1. make run's set-up: make build is make run up to starting the game.
