@@ -97,8 +97,9 @@ rm "$root/tmp/gyrovant.bundle"
 # 1. make run's set-up: make build is make run up to starting the game.
 step "make build (make run's set-up)"
 in_root make -C /src/gyrovant build
+# (A sound server may come with the game's set-up: Debian 12's libcanberra-pulse needs one.)
 test_tools=(libgtest-dev libbenchmark-dev weston lintian openbox xvfb xdotool clang clang-format
-    pulseaudio appstream)
+    appstream imagemagick)
 for p in "${test_tools[@]}"; do
     if in_root dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         echo "FAIL: make run's set-up installed the test tool $p" >&2
