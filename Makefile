@@ -12,8 +12,10 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 
 all: build
 
+# Which packages deps installs: run (building and playing), package, or test (every tool).
+DEPS ?= run
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS)
 
 # Extra cache settings for the configure step; make test turns warnings into errors.
 CMAKE_FLAGS ?=
@@ -27,10 +29,12 @@ build: configure
 run: build
 	@$(BUILD)/game/gyrovant
 
-test: CMAKE_FLAGS += -DGYROVANT_WERROR=ON
+test: DEPS = test
+test: CMAKE_FLAGS += -DGYROVANT_WERROR=ON -DBUILD_TESTING=ON
 test: build
-	@cd $(BUILD) && ctest --output-on-failure
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error
 
+bench: DEPS = test
 bench: build
 	@$(BUILD)/bench/gyrovant_bench --benchmark_filter='RenderSpinningWheel|PaintMainWindow'
 	@bash bench/startup.sh $(BUILD)
@@ -38,16 +42,19 @@ bench: build
 	@bash bench/click-cost.sh $(BUILD)
 
 # The Debian package, in $(BUILD)/.
+package: DEPS = package
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
 # Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: DEPS = test
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -G $(GENERATOR) -DGYROVANT_SANITIZE=ON -DGYROVANT_WERROR=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD)
 	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure
 
 # Each fuzz target under libFuzzer for FUZZ_SECONDS, starting from its corpus in fuzz/corpus.
+fuzz: DEPS = test
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DGYROVANT_FUZZ=ON -DGYROVANT_WERROR=ON \
 		-DBUILD_TESTING=OFF >/dev/null

@@ -22,6 +22,31 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${GYROVANT_WEB}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The dialogs' fixed layouts are measured in Liberation Sans (version 2, named
+# fonts-liberation2 before Debian 13); the message box's question mark is drawn in DejaVu Sans.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation (>= 1:2) | fonts-liberation2, fonts-dejavu-core")
 # The click needs a sound server's back end; the About box's links need the desktop opener.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, xdg-utils")
+
+# The same commit gives the same bytes (see PackageReproducible.cmake); outside a clone, the
+# files carry the newest release's date.
+string(REPLACE "-" ";" date "${GYROVANT_RELEASE_DATE}")
+list(GET date 0 y)
+list(GET date 1 m)
+list(GET date 2 d)
+math(EXPR m "1${m} - 100")
+math(EXPR d "1${d} - 100")
+# Days since 1970-01-01 of a proleptic Gregorian date (the year counted from March).
+if(m LESS 3)
+  math(EXPR y "${y} - 1")
+endif()
+math(EXPR era "${y} / 400")
+math(EXPR yoe "${y} - ${era} * 400")
+math(EXPR doy "(153 * ((${m} + 9) % 12) + 2) / 5 + ${d} - 1")
+math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+math(EXPR CPACK_GYROVANT_RELEASE_EPOCH "(${era} * 146097 + ${doe} - 719468) * 86400")
+set(CPACK_GYROVANT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageReproducible.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageReproducible.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageReproducible.cmake)
 include(CPack)

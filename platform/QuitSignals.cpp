@@ -36,7 +36,7 @@ TQuitSignals::TQuitSignals(std::function<void(int)> onSignal, QObject* parent)
     if (pipe2(Pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
     FNotifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TQuitSignals::PipeReadable);
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = WriteSignalNumber;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

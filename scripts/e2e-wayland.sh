@@ -119,14 +119,22 @@ ini="$work/game/gyrovant.ini"
 printf '%s\r\n' 'Friction	98' 'WinMainFormLeft	100' 'WinMainFormTop	120' \
     'WinMainFormWidth	600' 'WinMainFormHeight	500' >"$ini"
 
+# Started as a launcher starts it, with an activation token: showing its first window, the
+# game must activate it with that token, which ends the launcher's startup notification.
+token="gyrovant-e2e-$$"
 before=$(focus_count)
 # The client's protocol log shows what the game asks of the compositor.
 (cd "$work/game" && exec env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" \
-    WAYLAND_DEBUG=client HOME="$work/home" ./gyrovant) >"$work/game.out" 2>&1 &
+    WAYLAND_DEBUG=client XDG_ACTIVATION_TOKEN="$token" HOME="$work/home" ./gyrovant) >"$work/game.out" 2>&1 &
 game_pid=$!
 
 # The New Game dialog comes first and takes the keys: sectors 5, then Enter starts.
 wait_focus "$before" 'Gyrovant' >/dev/null || fail "the New Game dialog did not appear"
+for _ in $(seq 1 25); do
+    grep -qxF "activate $token" "$log" && break
+    sleep 0.2
+done
+grep -qxF "activate $token" "$log" || fail "the game did not activate its window with its token"
 shot new-game
 before=$(focus_count)
 keys Tab ctrl+a 5 Return

@@ -173,13 +173,19 @@ pid=
 
 # --- Under a window manager that frames its windows: every placement is the outer frame.
 mkdir -p "$work/home"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" openbox --sm-disable >/dev/null 2>&1 &
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 1 50); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm" 2>/dev/null || break
     sleep 0.2
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    state="still starting after 10 s"
+    kill -0 "$wm" 2>/dev/null || { wait "$wm" && state="exited" || state="exited with status $?"; }
+    wm=
+    fail "openbox did not start ($state):"$'\n'"$(cat "$work/openbox.log")"
+fi
 
 frame() { # id -> "x y w h" of the window manager's frame around the window
     local x y w h l r t b

@@ -3,7 +3,9 @@
 # Xvfb with a temporary home, spins once and quits; checks the layout, that the click sound
 # was found in the installed data folder, and that the settings went to the home's
 # configuration folder and nowhere into the installed tree.
-# Usage: package-test.sh <folder holding the .deb> <version>
+# The desktop entry promises startup notification: the program must end the launcher's
+# startup sequence (X11 "remove" message for its DESKTOP_STARTUP_ID), watched by startup-watch.
+# Usage: package-test.sh <folder holding the .deb> <version> <startup-watch>
 set -euo pipefail
 # shellcheck source=testlib.sh
 source "$(dirname "$0")/testlib.sh"
@@ -12,12 +14,14 @@ debs=("$1"/gyrovant_*.deb)
 { [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || { echo "FAIL: expected one package in $1" >&2; exit 1; }
 deb=$(readlink -f "${debs[0]}")
 version=$2
+watch=$(readlink -f "$3")
 in_xvfb 1280x1024 "$0" "$@"
 unset QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME
 
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+watcher=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
 root="$work/root"
 fail() {
     echo "FAIL: $*" >&2
@@ -38,6 +42,7 @@ id=$(basename "$desktop" .desktop)
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
     "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not launch $id"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
+grep -qx 'StartupNotify=true' "$desktop" || fail "the desktop entry does not ask for startup notification"
 for size in 16 22 24 32 48 64 128 256; do
     png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
     [ "$(identify -format '%w %h' "$png" 2>/dev/null)" = "$size $size" ] || fail "icon $png is not $size x $size"
@@ -48,11 +53,26 @@ home="$work/home"
 mkdir -p "$home"
 mkdir -m 700 "$work/run"
 export HOME="$home" XDG_RUNTIME_DIR="$work/run"
+"$watch" >"$work/startup" &
+watcher=$!
+for _ in $(seq 1 50); do
+    grep -qx ready "$work/startup" && break
+    sleep 0.1
+done
+grep -qx ready "$work/startup" || fail "startup-watch did not start"
+# As a launcher starts it: with a startup id in the environment.
+startup_id="gyrovant-test-$$_TIME0"
 # The home is the current folder, so the sound is not found there by chance.
-(cd "$home" && QT_LOGGING_RULES="gyrovant.sound.debug=true" exec "$exe" -NOSPLASH --bogus \
-    >"$work/log" 2>&1) &
+(cd "$home" && DESKTOP_STARTUP_ID="$startup_id" QT_LOGGING_RULES="gyrovant.sound.debug=true" \
+    exec "$exe" -NOSPLASH --bogus >"$work/log" 2>&1) &
 pid=$!
 main=$(pass_new_game_dialog) || fail "the New Game dialog or the main window did not appear"
+for _ in $(seq 1 50); do
+    grep -qxF "remove: ID=$startup_id" "$work/startup" && break
+    sleep 0.1
+done
+grep -qxF "remove: ID=$startup_id" "$work/startup" ||
+    fail "the program did not end its startup notification: $(cat "$work/startup")"
 xdotool windowfocus --sync "$main" key space
 for _ in $(seq 1 50); do
     grep -q 'clickfast.wav:' "$work/log" && break

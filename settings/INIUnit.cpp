@@ -189,7 +189,7 @@ private:
 // checked before opening, so a device is never opened, and again on the open file, so a
 // FIFO swapped in meanwhile cannot block (the open does not wait for a writer).
 std::optional<std::string> ReadFileText(const std::string& fileName) {
-    struct stat info {};
+    struct stat info = {};
     if (stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     const TFileDescriptor file(
         open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -276,7 +276,7 @@ void RemoveStaleTemporaries(const TPathParts& parts) {
         if (!IsTemporaryName(name, prefix)) continue;
         const TFileDescriptor file(
             openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat info {};
+        struct stat info = {};
         if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
             info.st_uid != geteuid() || flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
             continue;
@@ -294,7 +294,7 @@ std::string WriteInPlace(const std::string& target, const struct stat& expected,
                          const std::string& text) {
     const TFileDescriptor file(
         open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
+    struct stat info = {};
     if (!file.Valid() || fstat(file.Get(), &info) != 0) return SystemError();
     if (!S_ISREG(info.st_mode) || info.st_dev != expected.st_dev || info.st_ino != expected.st_ino)
         return "the file was replaced meanwhile";
@@ -386,7 +386,7 @@ TReplaceResult ReplaceFile(const std::string& target, const struct stat* existin
 // file is ever replaced.
 std::string WriteSettingsFile(const std::string& fileName, const std::string& text) {
     std::string target = fileName;
-    struct stat info {};
+    struct stat info = {};
     const bool exists = lstat(target.c_str(), &info) == 0;
     if (!exists && errno != ENOENT) return SystemError();
     if (exists && S_ISLNK(info.st_mode)) {
@@ -491,7 +491,7 @@ namespace {
 // An absolute path that names a folder, else nothing.
 std::string AbsoluteFolder(const char* path) {
     if (path == nullptr || path[0] != '/') return {};
-    struct stat info {};
+    struct stat info = {};
     if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return {};
     return path;
 }

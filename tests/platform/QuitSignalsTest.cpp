@@ -25,7 +25,7 @@ template <typename TCondition> bool ProcessEventsUntil(TCondition condition) {
 void MarkHandler(int) {}
 
 TEST(QuitSignalsTest, EachSignalReachesTheEventLoopAndTheOldHandlersComeBack) {
-    struct sigaction mark {};
+    struct sigaction mark = {};
     mark.sa_handler = MarkHandler;
     for (int signal : TQuitSignals::Signals)
         ASSERT_EQ(sigaction(signal, &mark, nullptr), 0);
@@ -40,7 +40,7 @@ TEST(QuitSignalsTest, EachSignalReachesTheEventLoopAndTheOldHandlersComeBack) {
         }
     }
     for (int signal : TQuitSignals::Signals) {
-        struct sigaction now {};
+        struct sigaction now = {};
         ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
         EXPECT_EQ(now.sa_handler, &MarkHandler) << signal;
         std::signal(signal, SIG_DFL);

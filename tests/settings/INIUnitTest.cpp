@@ -191,7 +191,7 @@ TEST_F(SettingsTest, FileNameKeepsBytesThatAreNotUtf8) {
     EXPECT_EQ(SettingsFileName(), file);
     WriteInteger("Sectors", 9);
     FinalizeSettings();
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat(file.c_str(), &info), 0) << "no file with the executable's own bytes";
     const std::string replaced = Dir + "G\xEF\xBF\xBD\xEF\xBF\xBDgame.ini";
     EXPECT_NE(stat(replaced.c_str(), &info), 0) << "the bytes were replaced by U+FFFD";
@@ -481,7 +481,7 @@ TEST_F(SettingsTest, OnlyRegularFilesAreReadAndNothingElseIsReplaced) {
             EXPECT_EQ(LinkTarget(Path), c.target) << c.name;
             ASSERT_EQ(unlink(Path.c_str()), 0);
         }
-        struct stat info {};
+        struct stat info = {};
         EXPECT_TRUE(stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
         EXPECT_TRUE(stat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Dir + "nowhere")));
@@ -524,12 +524,12 @@ TEST_F(SettingsTest, HardLinkedFileIsWrittenInPlace) {
     const std::string other = Dir + "other.ini";
     WriteAll(Path, "Sectors\t7\r\n");
     ASSERT_EQ(link(Path.c_str(), other.c_str()), 0);
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(stat(Path.c_str(), &before), 0);
     InitSettings(Dir);
     WriteString("Sectors", "8 and a longer value than before");
     FinalizeSettings();
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(stat(Path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_nlink, 2u);
@@ -553,7 +553,7 @@ TEST_F(SettingsTest, ReplacedFileKeepsItsOwnerAndMode) {
     InitSettings(Dir);
     WriteInteger("Sectors", 8);
     FinalizeSettings();
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat(Path.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, uid);
     EXPECT_EQ(info.st_gid, gid);

@@ -1,17 +1,26 @@
 /* A weston plugin for end-to-end tests on the headless backend, which has no input devices:
  * it adds a seat with a keyboard whose keys come from a FIFO, so the program under test
  * receives ordinary wl_keyboard events from the compositor, and it logs which window holds
- * the keyboard focus and can write the output's picture to a file.
+ * the keyboard focus and can write the output's picture to a file. It also offers the
+ * activation protocol weston lacks, through which a program started with an activation
+ * token ends its startup notification, and logs each activation.
  *
  * Load with weston --modules=<this file>. Environment:
  *   WESTON_KEYS_FIFO  commands, one a line: "key N" (press and release evdev key N),
  *                     "press N", "release N", "shot PATH" (the output's last frame as a
  *                     binary PPM; "shot-done PATH" is logged once it is written)
  *   WESTON_KEYS_LOG   appended lines: "focus X Y W H TITLE" when a window gets the keyboard
- *                     (its window geometry on the output), "focus none" when none has it */
+ *                     (its window geometry on the output), "focus none" when none has it,
+ *                     "activate TOKEN" when a client activates a surface with a token */
 
-#include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+#include <libweston/version.h>
+/* From weston 12 on, the desktop shell API is part of libweston itself. */
+#if WESTON_VERSION_MAJOR >= 12
+#include <libweston/desktop.h>
+#else
+#include <libweston-desktop/libweston-desktop.h>
+#endif
 
 #include <errno.h>
 #include <fcntl.h>
@@ -23,12 +32,26 @@
 #include <unistd.h>
 #include <wayland-server-core.h>
 
+#include "xdg-activation-v1-server-protocol.h"
+
 /* Exported by libweston but declared only in its private headers. */
 void weston_seat_init(struct weston_seat* seat, struct weston_compositor* ec,
                       const char* seat_name);
 int weston_seat_init_keyboard(struct weston_seat* seat, struct xkb_keymap* keymap);
 void notify_key(struct weston_seat* seat, const struct timespec* time, uint32_t key,
                 enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+
+#if WESTON_VERSION_MAJOR >= 12
+/* The renderer became private in weston 12, its pixel reader still its first member; it reads
+ * in the compositor's read format, 32-bit ARGB under the pixman renderer. */
+struct weston_renderer {
+    int (*read_pixels)(struct weston_output* output, const struct pixel_format_info* format,
+                       void* pixels, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+};
+#define READ_FORMAT(compositor) ((compositor)->read_format)
+#else
+#define READ_FORMAT(compositor) PIXMAN_a8r8g8b8
+#endif
 
 struct keys {
     struct weston_compositor* compositor;
@@ -83,8 +106,14 @@ static void on_focus(struct wl_listener* listener, void* data) {
     }
     if (!wl_list_empty(&surface->views)) {
         view = wl_container_of(surface->views.next, view, surface_link);
+#if WESTON_VERSION_MAJOR >= 12
+        struct weston_coord_global position = weston_view_get_pos_offset_global(view);
+        x = (float)position.c.x;
+        y = (float)position.c.y;
+#else
         x = view->geometry.x;
         y = view->geometry.y;
+#endif
     }
     log_line(keys, "focus %d %d %d %d %s", (int)x + geometry.x, (int)y + geometry.y, geometry.width,
              geometry.height, title);
@@ -98,8 +127,8 @@ static void write_shot(struct keys* keys, struct weston_output* output) {
     int i;
 
     if (pixels == NULL) return;
-    if (keys->compositor->renderer->read_pixels(output, PIXMAN_a8r8g8b8, pixels, 0, 0, width,
-                                                height) == 0 &&
+    if (keys->compositor->renderer->read_pixels(output, READ_FORMAT(keys->compositor), pixels, 0,
+                                                0, width, height) == 0 &&
         (file = fopen(keys->shot_path, "wb")) != NULL) {
         fprintf(file, "P6\n%d %d\n255\n", width, height);
         for (i = 0; i < width * height; ++i) {
@@ -126,6 +155,84 @@ static void request_shot(struct keys* keys, const char* path) {
     output = wl_container_of(keys->compositor->output_list.next, output, link);
     snprintf(keys->shot_path, sizeof keys->shot_path, "%s", path);
     write_shot(keys, output);
+}
+
+/* Tokens handed out are never checked: the log shows what the client activates with. */
+static void token_set_serial(struct wl_client* client, struct wl_resource* resource,
+                             uint32_t serial, struct wl_resource* seat) {
+    (void)client;
+    (void)resource;
+    (void)serial;
+    (void)seat;
+}
+
+static void token_set_app_id(struct wl_client* client, struct wl_resource* resource,
+                             const char* app_id) {
+    (void)client;
+    (void)resource;
+    (void)app_id;
+}
+
+static void token_set_surface(struct wl_client* client, struct wl_resource* resource,
+                              struct wl_resource* surface) {
+    (void)client;
+    (void)resource;
+    (void)surface;
+}
+
+static void token_commit(struct wl_client* client, struct wl_resource* resource) {
+    static unsigned count;
+    char token[32];
+    (void)client;
+    snprintf(token, sizeof token, "weston-keys-%u", ++count);
+    xdg_activation_token_v1_send_done(resource, token);
+}
+
+static void destroy_resource(struct wl_client* client, struct wl_resource* resource) {
+    (void)client;
+    wl_resource_destroy(resource);
+}
+
+static const struct xdg_activation_token_v1_interface token_implementation = {
+    .set_serial = token_set_serial,
+    .set_app_id = token_set_app_id,
+    .set_surface = token_set_surface,
+    .commit = token_commit,
+    .destroy = destroy_resource,
+};
+
+static void activation_get_token(struct wl_client* client, struct wl_resource* resource,
+                                 uint32_t id) {
+    struct wl_resource* token = wl_resource_create(client, &xdg_activation_token_v1_interface,
+                                                   wl_resource_get_version(resource), id);
+    if (token == NULL) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(token, &token_implementation, NULL, NULL);
+}
+
+static void activation_activate(struct wl_client* client, struct wl_resource* resource,
+                                const char* token, struct wl_resource* surface) {
+    (void)client;
+    (void)surface;
+    log_line(wl_resource_get_user_data(resource), "activate %s", token);
+}
+
+static const struct xdg_activation_v1_interface activation_implementation = {
+    .destroy = destroy_resource,
+    .get_activation_token = activation_get_token,
+    .activate = activation_activate,
+};
+
+static void bind_activation(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
+    struct wl_resource* resource =
+        wl_resource_create(client, &xdg_activation_v1_interface, (int)version, id);
+    if (resource == NULL) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(resource, &activation_implementation, data, NULL);
 }
 
 static void run_command(struct keys* keys, char* command) {
@@ -194,6 +301,9 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
 
     wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display), fd, WL_EVENT_READABLE,
                          on_fifo, keys);
+    if (wl_global_create(compositor->wl_display, &xdg_activation_v1_interface, 1, keys,
+                         bind_activation) == NULL)
+        return -1;
     log_line(keys, "ready");
     return 0;
 }
