@@ -194,17 +194,18 @@ game_pid=
 
 # The main window's toplevel ends with an empty title, and dialogs name it as their parent.
 # Object ids are reused once destroyed, so each toplevel is followed from creation to end.
+# libwayland writes object ids as name@id, newer versions as name#id.
 toplevels=$(awk '
-    function id(s) { sub(/.*xdg_toplevel@/, "", s); sub(/[^0-9].*/, "", s); return s }
+    function id(s) { sub(/.*xdg_toplevel[@#]/, "", s); sub(/[^0-9].*/, "", s); return s }
     function report(t) { if (t in title) print t, "title=" title[t], "children=" children[t] + 0 }
-    /-> xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@/ {
+    /-> xdg_surface[@#][0-9]+\.get_toplevel\(new id xdg_toplevel[@#]/ {
         t = id($0); report(t); delete title[t]; children[t] = 0; title[t] = "(none)"
     }
-    /-> xdg_toplevel@[0-9]+\.set_title\(/ {
+    /-> xdg_toplevel[@#][0-9]+\.set_title\(/ {
         t = id($0); s = $0; sub(/.*set_title\("/, "", s); sub(/"\).*/, "", s); title[t] = "\"" s "\""
     }
-    /-> xdg_toplevel@[0-9]+\.set_parent\(xdg_toplevel@/ { s = $0; sub(/.*set_parent\(/, "", s); children[id(s)]++ }
-    /-> xdg_toplevel@[0-9]+\.destroy\(\)/ { t = id($0); report(t); delete title[t] }
+    /-> xdg_toplevel[@#][0-9]+\.set_parent\(xdg_toplevel[@#]/ { s = $0; sub(/.*set_parent\(/, "", s); children[id(s)]++ }
+    /-> xdg_toplevel[@#][0-9]+\.destroy\(\)/ { t = id($0); report(t); delete title[t] }
     END { for (t in title) report(t) }
 ' "$work/game.out")
 echo "Toplevels (id, last title, dialogs tied to it):"
