@@ -162,6 +162,22 @@ press() {
     xdotool key --delay 100 "$@"
 }
 
+# Opens the menu from the keyboard. After a box closes, the focus may come back to the wheel
+# only after the key, on a loaded machine: the key is pressed again until Orca says the menu.
+open_menu() {
+    for _ in 1 2 3; do
+        press shift+F10
+        for _ in $(seq 1 25); do
+            if [ "$(count_said '^New Game')" -gt 0 ]; then
+                expect_said "^New Game" "the menu"
+                return 0
+            fi
+            sleep 0.2
+        done
+    done
+    fail "Orca did not say the menu"
+}
+
 # Waits (at most 10 s) until no window of that title is shown.
 wait_gone() {
     for _ in $(seq 1 50); do
@@ -236,8 +252,7 @@ sleep 3
 import -window root "$WORK/shots/winner.png"
 
 echo "Help"
-press shift+F10
-expect_said "^New Game" "the menu"
+open_menu
 press Down Down Return
 expect_said "^Message dialog .*Random Spin: Press Enter" "the Help text"
 press Tab
@@ -248,8 +263,7 @@ press space
 wait_gone '^Message$'
 
 echo "About"
-press shift+F10
-expect_said "^New Game" "the menu"
+open_menu
 press Down Down Down Return
 expect_said "^About dialog" "the About box"
 press Tab
