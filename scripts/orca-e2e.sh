@@ -120,11 +120,16 @@ orca --debug-file="$log" >/dev/null 2>&1 &
 pids+=($!)
 # It may take longer to quit than the clean-up waits; no report of its end is wanted.
 disown
-for _ in $(seq 1 150); do
+# A loaded machine may take a while to start Orca and its speech server.
+for _ in $(seq 1 300); do
     grep -q "SPEECH OUTPUT" "$log" 2>/dev/null && break
     sleep 0.2
 done
-grep -q "SPEECH OUTPUT" "$log" || fail "Orca did not start speaking (see its log)"
+if ! grep -q "SPEECH OUTPUT" "$log" 2>/dev/null; then
+    echo "--- the end of Orca's log:" >&2
+    tail -n 30 "$log" >&2 2>/dev/null || echo "(no log)" >&2
+    fail "Orca did not start speaking"
+fi
 
 # Every utterance so far, one a line: the lines of a long one are joined with spaces.
 utterances() {
