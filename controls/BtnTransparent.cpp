@@ -1,5 +1,6 @@
 #include "controls/BtnTransparent.h"
 
+#include "platform/Accessibility.h"
 #include "platform/QtCanvas.h"
 
 #include <QAccessibleWidget>
@@ -47,20 +48,10 @@ private:
     TBtnTransparent* Button() const { return static_cast<TBtnTransparent*>(widget()); }
 };
 
-QAccessibleInterface* BtnTransparentFactory(const QString& className, QObject* object) {
-    (void)className;
-    auto* button = qobject_cast<TBtnTransparent*>(object);
-    return button != nullptr ? new TBtnTransparentAccessible(button) : nullptr;
-}
-
 } // namespace
 
 TBtnTransparent::TBtnTransparent(QWidget* parent) : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&BtnTransparentFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+    PresentWidgetsAs<TBtnTransparent, TBtnTransparentAccessible>();
     // Tab reaches the button; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
 }

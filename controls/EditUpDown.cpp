@@ -223,20 +223,10 @@ private:
     }
 };
 
-QAccessibleInterface* EditUpDownFactory(const QString& className, QObject* object) {
-    (void)className;
-    auto* control = qobject_cast<TEditUpDown*>(object);
-    return control != nullptr ? new TEditUpDownAccessible(control) : nullptr;
-}
-
 } // namespace
 
 TEditUpDown::TEditUpDown(QWidget* parent) : TContainer(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&EditUpDownFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+    PresentWidgetsAs<TEditUpDown, TEditUpDownAccessible>();
     FEdit = new QLineEdit(this);
     FEdit->installEventFilter(this);
     connect(FEdit, &QLineEdit::textChanged, this, [this] { EditChange(); });

@@ -4,6 +4,7 @@
 #include "controls/PaintBox.h"
 #include "lib/AnsiStringLib.h"
 #include "lib/WindowsLib.h"
+#include "platform/Accessibility.h"
 #include "platform/QtCanvas.h"
 #include "platform/Services.h"
 
@@ -169,12 +170,6 @@ public:
     }
 };
 
-QAccessibleInterface* LinkFactory(const QString& className, QObject* object) {
-    (void)className;
-    auto* link = dynamic_cast<TClickLabel*>(object);
-    return link != nullptr ? new TLinkAccessible(link) : nullptr;
-}
-
 const TFont DefaultFont = {.Name = "MS Sans Serif", .Size = 8};
 
 // A fixed-size label laid out at its designed place; the text is shown as it stands, never
@@ -235,11 +230,7 @@ QPixmap WheelPicture() {
 } // namespace
 
 TAboutForm::TAboutForm(QWidget* parent) : TForm(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&LinkFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+    PresentWidgetsAs<TClickLabel, TLinkAccessible>();
     setObjectName("AboutForm");
     IsDialog = true;
     setWindowTitle("About");

@@ -15,6 +15,19 @@ namespace gyrovant {
 // A plain frame is a container here, so it is presented as a panel rather than a border.
 void InstallFormAccessibility();
 
+// Has assistive technology see each widget of type TWidget as a TAccessible made from it;
+// the first call installs the factory, later calls do nothing.
+template <class TWidget, class TAccessible> void PresentWidgetsAs() {
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+            auto* widget = dynamic_cast<TWidget*>(object);
+            return widget != nullptr ? new TAccessible(widget) : nullptr;
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
 // Presents every accessibility event of `part` (focus, text, state) as an event of `owner`,
 // and drops the rest; the owner's accessible object stands for the part, which stays out of
 // the accessible tree.
