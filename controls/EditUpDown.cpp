@@ -48,6 +48,9 @@ public:
     explicit TEditUpDownAccessible(TEditUpDown* control)
         : QAccessibleWidget(control, QAccessible::SpinBox) {}
 
+    // The widget's text(kind) and the text interface's text(start, end) both stay visible.
+    using QAccessibleWidget::text;
+
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
         case QAccessible::ValueInterface:
