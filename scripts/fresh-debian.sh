@@ -23,6 +23,8 @@ else
     [ -z "$(ls -A "$root")" ] || { echo "$0: $root is not empty" >&2; exit 2; }
 fi
 root=$(readlink -f "$root")
+# It becomes the machine's /: mktemp's 0700 would lock every other user (_apt, nobody) out.
+chmod 755 "$root"
 [ "$(id -u)" -eq 0 ] || { echo "$0: debootstrap and chroot need root" >&2; exit 2; }
 
 start=$SECONDS
