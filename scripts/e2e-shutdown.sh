@@ -89,8 +89,16 @@ run_case() { # case how [dialog]
         main=$(find_main_window) || { fail "main window did not appear"; return 1; }
         xdotool windowmove --sync "$main" 150 160
         xdotool windowsize --sync "$main" 610 490
+        sleep 0.5
+        # What is saved must be where the window is at the end. Once, in a Debian 13 root, the
+        # window ended at another size than the one asked for; say so when it happens, and
+        # hold the file to the window as it really is.
+        local x y w h
+        read -r x y w h <<<"$(geometry "$main")"
+        [ "$x $y $w $h" = "150 160 610 490" ] ||
+            echo "note ($case): the window is $w x $h at $x,$y, not 610 x 490 at 150,160" >&2
         expected=$(printf '%s\n' 'Friction	91' 'Sectors	7' 'Alpha	1' 'Eliminate	0' 'Revs	6' \
-            'WinMainFormLeft	150' 'WinMainFormTop	160' 'WinMainFormWidth	610' 'WinMainFormHeight	490')
+            "WinMainFormLeft	$x" "WinMainFormTop	$y" "WinMainFormWidth	$w" "WinMainFormHeight	$h")
     fi
     sleep 0.5
     if [ "$how" = display ]; then
