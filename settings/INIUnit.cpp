@@ -578,8 +578,12 @@ void LoadSettingsText(const std::string& text) {
 std::string SettingsText() {
     std::string text;
     if (!Store.Lines) return text;
-    if (Store.ByteOrderMark) text = ByteOrderMark;
-    for (const std::string& line : *Store.Lines) {
+    // Reading takes one mark off the front, so a first line that begins with those bytes
+    // needs one in front of it to come back whole.
+    const std::vector<std::string>& lines = *Store.Lines;
+    if (Store.ByteOrderMark || (!lines.empty() && lines.front().starts_with(ByteOrderMark)))
+        text = ByteOrderMark;
+    for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }

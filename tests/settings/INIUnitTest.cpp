@@ -624,6 +624,15 @@ TEST_F(SettingsTest, ByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
         FinalizeSettings();
         EXPECT_EQ(ReadAll(Path), c.written) << testing::PrintToString(c.file);
     }
+    // A first key that itself begins with those bytes keeps them through a save and a reload.
+    Start("");
+    WriteString(mark + "Odd", "1");
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path), mark + mark + "Odd\t1\r\n");
+    Start(ReadAll(Path));
+    EXPECT_EQ(ReadString(mark + "Odd"), "1");
+    FinalizeSettings();
+    EXPECT_EQ(ReadAll(Path), mark + mark + "Odd\t1\r\n");
 }
 
 // Root may write any file whatever its mode: the mode decides. A failed save says so in one
