@@ -208,10 +208,7 @@ void TBtnTransparent::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void TBtnTransparent::keyPressEvent(QKeyEvent* event) {
-    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                       event->key() == Qt::Key_Enter;
-    if (!press || event->isAutoRepeat() ||
-        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    if (!IsActivationKey(event)) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -102,10 +102,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const bool open = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                          event->key() == Qt::Key_Enter;
-        if (!open || event->isAutoRepeat() ||
-            (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        if (!IsActivationKey(event)) {
             QLabel::keyPressEvent(event);
             return;
         }

@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -184,6 +185,13 @@ void Announce(QWidget* source, const QString& message) {
 #else
     SendDescriptionChange(source, message);
 #endif
+}
+
+bool IsActivationKey(const QKeyEvent* event) {
+    const bool key = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                     event->key() == Qt::Key_Enter;
+    return key && !event->isAutoRepeat() &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace gyrovant

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QString>
 
+class QKeyEvent;
 class QObject;
 class QWidget;
 
@@ -40,5 +41,9 @@ QWidget* AccessibleOwner(const QObject* part);
 // on), else a change of the accessible description of `source`, which must then read the
 // message; screen readers speak a description change of the object that has the focus.
 void Announce(QWidget* source, const QString& message);
+
+// Whether a key press activates the focused button or link: Space, Enter or Return, with no
+// modifier (the keypad's Enter counts) and not repeated.
+bool IsActivationKey(const QKeyEvent* event);
 
 } // namespace gyrovant
