@@ -4,9 +4,9 @@
 
 namespace gyrovant {
 
-// Prints the usage text for --help (or -h) and "gyrovant <version>" for --version (or -v)
-// and ends the program with 0. Returns when neither is given: every other argument belongs
-// to the program as before (the About box reads its -nosplash and -noabout, anything else
+// Prints the usage text for --help and "gyrovant <version>" for --version and ends the
+// program with 0; no other spelling answers. Returns when neither is given: every other argument
+// belongs to the program as before (the About box reads its -nosplash and -noabout, anything else
 // is ignored), so unknown arguments are no error here.
 void AnswerInfoSwitches(int argc, char** argv);
 

@@ -20,8 +20,8 @@ info() { # args... -> output; no display of any kind
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./gyrovant "$@"
 }
 
-for args in "--help" "-h" "-help" "-nosplash --help" "--help -NOABOUT game.txt" "--bogus --help" \
-    "--help-all"; do
+for args in "--help" "-nosplash --help" "--help -NOABOUT game.txt" "--bogus --help" \
+    "--version --help"; do
     # shellcheck disable=SC2086
     out=$(info $args) || fail "'$args' exited with $?"
     grep -q '^Usage: .*gyrovant \[options\]' <<<"$out" || fail "'$args' printed no usage: $out"
@@ -32,9 +32,10 @@ done
 
 # Qt's options are not the game's: the usage offers none of them.
 out=$(info --help)
-! grep -q -- '--help-all\|-platform\|-style' <<<"$out" || fail "the usage lists Qt's options: $out"
+! grep -q -- '--help-all\|-platform\|-style\|-h,\|-v,' <<<"$out" ||
+    fail "the usage lists options the game does not take: $out"
 
-for args in "--version" "-v" "-noabout --version"; do
+for args in "--version" "-noabout --version"; do
     # shellcheck disable=SC2086
     out=$(info $args) || fail "'$args' exited with $?"
     [ "$out" = "gyrovant $version" ] || fail "'$args' printed '$out'"
@@ -43,7 +44,9 @@ done
 [ ! -e gyrovant.ini ] || fail "an information switch wrote the settings file"
 
 # Anything else starts the game (here on the offscreen platform, until it is stopped).
-for args in "-nosplash" "-NOABOUT" "-noabout -x game.txt" "-hv"; do
+# Only the two long spellings answer: the short and single-dash ones are arguments like any other.
+for args in "-nosplash" "-NOABOUT" "-noabout -x game.txt" "-hv" "-h" "-?" "-help" "-v" "-version" \
+    "--help-all"; do
     status=0
     # shellcheck disable=SC2086
     out=$(XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen timeout 3 ./gyrovant $args 2>&1) ||
