@@ -1,5 +1,7 @@
 #include "settings/INIUnit.h"
 
+#include "settings/Placement.h"
+
 #include "lib/AnsiStringLib.h"
 #include "platform/Form.h"
 #include "platform/Services.h"
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
-#include <QRegion>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -33,14 +34,8 @@ constexpr std::size_t MaxValueLength = 9999;
 // No real settings file comes near this; a link to /dev/zero or a huge file must not fill
 // memory, so only this much is read.
 constexpr std::size_t MaxFileSize = 16 * 1024 * 1024;
-// A window whose left or top edge is this close to the desktop's far edge is moved back.
-constexpr int EdgeMargin = 32;
-// The smallest restored size: a damaged file must not leave a window too small to find.
-constexpr int MinRestoredSize = 100;
-// The part of a window the player takes it by: its top-left corner, which holds the title
-// bar under a window manager.
-constexpr int GripWidth = 100;
-constexpr int GripHeight = 50;
+// The raster picture's and the window system's limit on a side, in device pixels.
+constexpr double MaxDeviceSide = 16384;
 
 struct TSettingsStore {
     std::string ExecutableDir;
@@ -423,47 +418,6 @@ TPlacementKeys PlacementKeys(const TForm& window) {
     return {prefix + "Left", prefix + "Top", prefix + "Width", prefix + "Height"};
 }
 
-// A stored outer size as it is restored: none (0 or less) keeps the current size, and any
-// other is kept between the minimum and the desktop's extent, so a damaged file can neither
-// hide the window nor make it larger than any screen.
-int RestoredSize(std::int32_t stored, int current, int desktop) {
-    if (stored <= 0) return current;
-    int size = std::max<int>(stored, MinRestoredSize);
-    if (desktop > 0) size = std::min(size, std::max(desktop, MinRestoredSize));
-    return size;
-}
-
-// A window restored where no monitor shows its grip (a monitor that is gone, a position
-// from elsewhere) could be neither seen nor moved: it goes onto the nearest monitor's work
-// area, whole where it fits. A window whose grip is shown stays exactly where it is.
-void KeepGripOnAMonitor(TForm& window) {
-    const std::vector<TRect> areas = MonitorWorkAreas();
-    if (areas.empty()) return;
-    const QRect grip(window.Left(), window.Top(), std::clamp(window.Width(), 1, GripWidth),
-                     std::clamp(window.Height(), 1, GripHeight));
-    QRegion shown;
-    for (const TRect& area : areas)
-        shown += QRect(area.Left, area.Top, area.Width(), area.Height());
-    if (QRegion(grip).subtracted(shown).isEmpty()) return;
-
-    const auto distance = [&grip](const TRect& area) {
-        const std::int64_t dx =
-            std::max({0, area.Left - (grip.left() + grip.width()), grip.left() - area.Right});
-        const std::int64_t dy =
-            std::max({0, area.Top - (grip.top() + grip.height()), grip.top() - area.Bottom});
-        return dx * dx + dy * dy;
-    };
-    const TRect nearest =
-        *std::min_element(areas.begin(), areas.end(), [&](const TRect& a, const TRect& b) {
-            return distance(a) < distance(b);
-        });
-    const auto onto = [](int position, int size, int low, int high) {
-        return std::max(low, std::min(position, high - size));
-    };
-    window.SetLeft(onto(window.Left(), window.Width(), nearest.Left, nearest.Right));
-    window.SetTop(onto(window.Top(), window.Height(), nearest.Top, nearest.Bottom));
-}
-
 } // namespace
 
 void InitSettings() {
@@ -627,29 +581,29 @@ void WriteInteger(const std::string& key, std::int32_t value) {
 
 void RestoreWindowPlacement(TForm& window) {
     const TPlacementKeys keys = PlacementKeys(window);
-    const TSize desktop = DesktopSize();
-    // Where the platform does not let programs place windows, the keys are still read in
-    // their order but only the size is applied.
-    const bool canPlace = CanPlaceWindows();
-
-    const std::int32_t left = ReadInteger(keys.Left, window.Left());
-    if (canPlace) {
-        window.SetLeft(left);
-        if (std::int64_t{left} + EdgeMargin >= desktop.cx) window.SetLeft(0);
-    }
-    const std::int32_t top = ReadInteger(keys.Top, window.Top());
-    if (canPlace) {
-        window.SetTop(top);
-        if (std::int64_t{top} + EdgeMargin >= desktop.cy) window.SetTop(0);
-    }
+    const QRect current(window.Left(), window.Top(), window.Width(), window.Height());
+    TStoredPlacement stored;
+    stored.Left = ReadInteger(keys.Left, current.left());
+    stored.Top = ReadInteger(keys.Top, current.top());
     const TBorderStyle style = window.BorderStyle();
-    if (style == TBorderStyle::bsSizeable || style == TBorderStyle::bsSizeToolWin) {
-        window.SetWidth(
-            RestoredSize(ReadInteger(keys.Width, window.Width()), window.Width(), desktop.cx));
-        window.SetHeight(
-            RestoredSize(ReadInteger(keys.Height, window.Height()), window.Height(), desktop.cy));
+    const bool sizeable = style == TBorderStyle::bsSizeable || style == TBorderStyle::bsSizeToolWin;
+    if (sizeable) {
+        stored.Width = ReadInteger(keys.Width, current.width());
+        stored.Height = ReadInteger(keys.Height, current.height());
     }
-    if (canPlace) KeepGripOnAMonitor(window);
+    TScreenLayout screens{DesktopSize(), MonitorWorkAreas()};
+    // The raster picture's limit is in device pixels.
+    screens.MaxSide = static_cast<int>(MaxDeviceSide / std::max(window.devicePixelRatioF(), 1.0));
+    const TRect rect = RestoredRect(stored, {current.width(), current.height()}, sizeable, screens);
+    if (sizeable) {
+        window.SetWidth(rect.Width());
+        window.SetHeight(rect.Height());
+    }
+    // Where the platform does not let programs place windows, only the size is applied.
+    if (CanPlaceWindows()) {
+        window.SetLeft(rect.Left);
+        window.SetTop(rect.Top);
+    }
 }
 
 void SaveWindowPlacement(TForm& window) {

@@ -73,12 +73,11 @@ void WriteString(const std::string& key, const std::string& value);
 std::int32_t ReadInteger(const std::string& key, std::int32_t defaultValue);
 void WriteInteger(const std::string& key, std::int32_t value);
 
-// Window placement under "Win" + object name + "Left" / "Top" / "Width" / "Height".
-// Restoring keeps the window on the desktop's right and bottom edges and sets the size
-// only for sizeable windows, within 100 x 100 and the desktop's size (a stored size of 0 or
-// less keeps the window's own). A window whose top-left 100 x 50 pixels (its grip) would not
-// lie on the monitors' work areas is moved onto the nearest monitor; any other position is
-// kept exactly. Saving does nothing while the window is minimised or maximised.
+// Window placement under "Win" + object name + "Left" / "Top" / "Width" / "Height", the
+// outer frame in screen pixels. Restoring reads the keys in that order, each with the
+// window's current value as its default, and applies where RestoredRect puts the window;
+// only sizeable windows read and take a size. Saving does nothing while the window is
+// minimised or maximised.
 void RestoreWindowPlacement(TForm& window);
 void SaveWindowPlacement(TForm& window);
 

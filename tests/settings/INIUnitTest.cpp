@@ -945,95 +945,17 @@ TEST_F(PlacementTest, MinimisedOrMaximisedWindowKeepsTheStoredPlacement) {
     }
 }
 
-// The right and bottom edges keep the window on the desktop; a window whose grip (top-left
-// 100 x 50) would be off the monitors moves onto them.
-TEST_F(PlacementTest, OnlyTheRightAndBottomEdgesAreKeptOnTheDesktop) {
-    const struct {
-        int stored, expected;
-    } lefts[] = {{5000, 0}, {1888, 0}, {1887, 1401}, {1820, 1820}, {-300, 0}, {2147483647, 0}},
-      tops[] = {{1048, 0}, {1047, 616}, {1030, 1030}, {1031, 616}, {-20, 0}};
-    for (const auto& c : lefts) {
-        Start("WinMainFormLeft\t" + std::to_string(c.stored) + "\r\n");
-        RestoreWindowPlacement(Form);
-        EXPECT_EQ(Form.Left(), c.expected) << c.stored;
-        FinalizeSettings();
-    }
-    for (const auto& c : tops) {
-        Start("WinMainFormTop\t" + std::to_string(c.stored) + "\r\n");
-        RestoreWindowPlacement(Form);
-        EXPECT_EQ(Form.Top(), c.expected) << c.stored;
-        FinalizeSettings();
-    }
-    // A window partly off the desktop whose grip shows stays where it was stored.
-    Start("WinMainFormLeft\t1820\r\nWinMainFormTop\t1000\r\n");
+// The stored values reach the window through RestoredRect, whose cases have a table of their
+// own; here the reading and the applying.
+TEST_F(PlacementTest, StoredValuesAreAppliedAsRestoredRectPutsThem) {
+    Hooks().DesktopSize = [] { return TSize{1920, 1080}; };
+    Start("WinMainFormLeft\t-300\r\nWinMainFormTop\t1048\r\n"
+          "WinMainFormWidth\t3000\r\nWinMainFormHeight\t50\r\n");
     RestoreWindowPlacement(Form);
-    EXPECT_EQ(Form.Left(), 1820);
-    EXPECT_EQ(Form.Top(), 1000);
-    EXPECT_EQ(Form.Width(), 519);
-}
-
-// Two monitors side by side, the right one shorter and with a panel on top; the desktop is
-// the box around them, so part of it is on no monitor.
-TEST_F(PlacementTest, WindowWhoseGripNoMonitorShowsMovesOntoTheNearestMonitor) {
-    Hooks().DesktopSize = [] { return TSize{3200, 1080}; };
-    Hooks().MonitorWorkAreas = [] {
-        return std::vector<TRect>{{0, 0, 1920, 1080}, {1920, 30, 3200, 720}};
-    };
-    const struct {
-        int left, top, expectedLeft, expectedTop;
-    } cases[] = {
-        // Shown: kept exactly, also across the seam and partly off the desktop.
-        {100, 100, 100, 100},
-        {1870, 300, 1870, 300},
-        {3000, 600, 3000, 600},
-        {1400, 1000, 1400, 1000},
-        // Below the right monitor, under its panel, off every monitor.
-        {2100, 800, 2100, 256},
-        {2100, 10, 2100, 30},
-        {2000, 690, 2000, 256},
-        {-5000, -5000, 0, 0},
-        {-60, 500, 0, 500},
-        {1900, -49, 1401, 0},
-        {1850, 1000, 1401, 616},
-    };
-    for (const auto& c : cases) {
-        Start("WinMainFormLeft\t" + std::to_string(c.left) + "\r\nWinMainFormTop\t" +
-              std::to_string(c.top) + "\r\n");
-        RestoreWindowPlacement(Form);
-        EXPECT_EQ(Form.Left(), c.expectedLeft) << c.left << "," << c.top;
-        EXPECT_EQ(Form.Top(), c.expectedTop) << c.left << "," << c.top;
-        EXPECT_EQ(Form.Width(), 519);
-        EXPECT_EQ(Form.Height(), 464);
-        FinalizeSettings();
-    }
-}
-
-// A damaged size must not hide the window nor make it larger than the desktop.
-TEST_F(PlacementTest, RestoredSizeIsKeptBetween100AndTheDesktop) {
-    const struct {
-        std::string stored;
-        int width, height;
-    } cases[] = {
-        {"0", 519, 464},      {"-1", 519, 464},      {"-2147483648", 519, 464},
-        {"1", 100, 100},      {"99", 100, 100},      {"100", 100, 100},
-        {"800", 800, 800},    {"1080", 1080, 1080},  {"1500", 1500, 1080},
-        {"2500", 1920, 1080}, {"40000", 1920, 1080}, {"2147483647", 1920, 1080},
-        {"abc", 519, 464},
-    };
-    for (const auto& c : cases) {
-        Start("WinMainFormWidth\t" + c.stored + "\r\nWinMainFormHeight\t" + c.stored + "\r\n");
-        RestoreWindowPlacement(Form);
-        EXPECT_EQ(Form.Width(), c.width) << c.stored;
-        EXPECT_EQ(Form.Height(), c.height) << c.stored;
-        SaveWindowPlacement(Form);
-        FinalizeSettings();
-        EXPECT_EQ(ReadAll(Path), "WinMainFormWidth\t" + std::to_string(c.width) +
-                                     "\r\nWinMainFormHeight\t" + std::to_string(c.height) +
-                                     "\r\nWinMainFormLeft\t4\r\nWinMainFormTop\t4\r\n")
-            << c.stored;
-        Form.SetWidth(519);
-        Form.SetHeight(464);
-    }
+    EXPECT_EQ(Form.Left(), -300);
+    EXPECT_EQ(Form.Top(), 0);
+    EXPECT_EQ(Form.Width(), 3000);
+    EXPECT_EQ(Form.Height(), 100);
 }
 
 TEST_F(PlacementTest, OnlySizeableWindowsRestoreTheirSize) {
