@@ -234,16 +234,16 @@ void GradientFill(TCanvas& canvas, const TRect& rect, TColor color1, TColor colo
 
 void PlaceFormAtCursor(TForm& window) {
     const TPoint cursor = CursorPos();
-    int left = cursor.x;
-    int top = cursor.y;
-    const int width = window.Width();
-    const int height = window.Height();
     const int desktopWidth = DesktopSize().cx;
     const int screenHeight = PrimaryScreenSize().cy;
-    if (left + width >= desktopWidth) left = desktopWidth - width;
-    if (top + height >= screenHeight - 32) top = screenHeight - height - 32;
-    window.SetLeft(left);
-    window.SetTop(top);
+    // Worked out with the outer frame's size, caption included, again if the frame changes.
+    window.PlaceOuter([=](QSize outer) {
+        int left = cursor.x;
+        int top = cursor.y;
+        if (left + outer.width() >= desktopWidth) left = desktopWidth - outer.width();
+        if (top + outer.height() >= screenHeight - 32) top = screenHeight - outer.height() - 32;
+        return QPoint(left, top);
+    });
 }
 
 bool ShellOpen(TForm* window, const std::string& relativeTarget) {

@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/QtCanvas.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,25 +13,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
 #include <limits>
 #include <string_view>
-#include <thread>
 #include <utility>
-#include <vector>
-
-#ifdef GYROVANT_HAVE_XCB
-#include <QGuiApplication>
-#include <xcb/xcb.h>
-#include <xcb/xproto.h>
-#endif
 
 namespace gyrovant {
 
@@ -40,52 +27,8 @@ namespace {
 // without a window manager, or with one that draws no frame, that never comes.
 constexpr qint64 FrameWaitMs = 2000;
 constexpr int FramePollMs = 20;
-// How long a window waits, before it is mapped, for the window manager to announce its frame.
-constexpr auto FrameAnnounceWait = std::chrono::milliseconds(250);
 
 QPointer<TForm> TheMainForm;
-
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-#ifdef GYROVANT_HAVE_XCB
-xcb_connection_t* X11Connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-// The 32-bit values of a window property; empty when it is not set.
-std::vector<std::uint32_t> Property32(xcb_connection_t* connection, xcb_window_t window,
-                                      xcb_atom_t property, xcb_atom_t type) {
-    auto cookie = xcb_get_property(connection, 0, window, property, type, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    std::vector<std::uint32_t> values;
-    if (reply != nullptr && reply->format == 32) {
-        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
-
-xcb_window_t RootWindow(xcb_connection_t* connection, xcb_window_t window) {
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-    const xcb_window_t root = tree != nullptr ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
-    std::free(tree);
-    return root;
-}
-#endif
 
 } // namespace
 
@@ -197,12 +140,21 @@ static int ClientPos(int outer, int frame) {
 }
 
 void TForm::SetLeft(int left) {
+    FPositioner = nullptr;
     if (!FFrameKnown) FPendingLeft = left;
     MoveOuter(left, Top());
 }
 void TForm::SetTop(int top) {
+    FPositioner = nullptr;
     if (!FFrameKnown) FPendingTop = top;
     MoveOuter(Left(), top);
+}
+
+void TForm::PlaceOuter(const TPositioner& positioner) {
+    const QPoint at = positioner(QSize(Width(), Height()));
+    SetLeft(at.x());
+    SetTop(at.y());
+    if (!FFrameKnown) FPositioner = positioner;
 }
 
 void TForm::MoveOuter(int left, int top) {
@@ -216,17 +168,20 @@ void TForm::MoveOuter(int left, int top) {
             QRect(QPoint(ClientPos(left, frame.left()), ClientPos(top, frame.top())), size()));
     }
     FPlacedPos = geometry().topLeft();
+    FPlacedFrame = frame;
 }
 
 void TForm::SetWidth(int width) {
     if (!FFrameKnown) FPendingWidth = width;
     const QMargins frame = Frame();
+    FPlacedFrame = frame;
     ResizeClient(ClientExtent(width, frame.left() + frame.right()), ClientHeight());
 }
 
 void TForm::SetHeight(int height) {
     if (!FFrameKnown) FPendingHeight = height;
     const QMargins frame = Frame();
+    FPlacedFrame = frame;
     ResizeClient(ClientWidth(), ClientExtent(height, frame.top() + frame.bottom()));
 }
 
@@ -282,19 +237,25 @@ void TForm::ResizeClient(int width, int height) {
 }
 
 void TForm::CheckFrame() {
-    const QMargins frame = Frame();
-    if (frame.isNull() && FFrameClock.elapsed() < FrameWaitMs) return;
+    // The frame counts once the window is on screen with it: a window manager may announce
+    // one frame and then draw another.
+    const QWindow* handle = windowHandle();
+    const bool mapped = handle != nullptr && handle->isExposed();
+    if ((FrameMargins().isNull() || !mapped) && FFrameClock.elapsed() < FrameWaitMs) return;
     FFrameTimer.stop();
     FFrameKnown = true;
+    const QMargins frame = Frame();
     std::optional<int> left = std::exchange(FPendingLeft, std::nullopt);
     std::optional<int> top = std::exchange(FPendingTop, std::nullopt);
     std::optional<int> width = std::exchange(FPendingWidth, std::nullopt);
     std::optional<int> height = std::exchange(FPendingHeight, std::nullopt);
-    // With no frame at all, everything already took effect as it was set.
-    if (frame.isNull()) return;
-    // A window manager that placed the frame itself, or code that moved or sized the
-    // window meanwhile, is not overruled.
-    if (geometry().topLeft() != FPlacedPos) {
+    const TPositioner positioner = std::exchange(FPositioner, nullptr);
+    // Placed with the frame it has: everything already took effect as it was asked.
+    if (frame == FPlacedFrame) return;
+    // A window manager that placed the frame elsewhere itself, or code that moved or sized
+    // the window meanwhile, is not overruled.
+    const QPoint asked(left.value_or(Left()), top.value_or(Top()));
+    if (geometry().topLeft() != FPlacedPos && OuterRect().topLeft() != asked) {
         left.reset();
         top.reset();
     }
@@ -305,6 +266,12 @@ void TForm::CheckFrame() {
     if (width || height) {
         ResizeClient(width ? ClientExtent(*width, frame.left() + frame.right()) : ClientWidth(),
                      height ? ClientExtent(*height, frame.top() + frame.bottom()) : ClientHeight());
+    }
+    // Worked out again for the real frame's size.
+    if ((left || top) && positioner) {
+        const QPoint at = positioner(OuterRect().size());
+        left = at.x();
+        top = at.y();
     }
     if (left || top) MoveOuter(left.value_or(Left()), top.value_or(Top()));
 }
@@ -373,6 +340,9 @@ char TForm::UsLayoutChar(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers & ~Qt::ShiftModifier) return 0;
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    // An ASCII character off the number row is the layout's own key, meaning what it types.
+    const QString text = event.text();
+    const bool typesAscii = text.size() == 1 && text.at(0).unicode() < 0x80;
     // X11 and Wayland report XKB key codes (the kernel's code + 8), whatever the layout.
     struct TKeyRow {
         quint32 First;
@@ -386,11 +356,12 @@ char TForm::UsLayoutChar(const QKeyEvent& event) {
         if (code < row.First || code >= row.First + chars.size()) continue;
         const char c = chars[code - row.First];
         if (c >= '0' && c <= '9') return shift ? 0 : c;
+        if (typesAscii) return 0;
         return shift ? static_cast<char>(c - 'a' + 'A') : c;
     }
     // Elsewhere Qt still names the Latin key for a letter of another script.
     const int key = event.key();
-    if (code == 0 && key >= Qt::Key_A && key <= Qt::Key_Z) {
+    if (code == 0 && !typesAscii && key >= Qt::Key_A && key <= Qt::Key_Z) {
         return static_cast<char>((shift ? 'A' : 'a') + (key - Qt::Key_A));
     }
     return 0;
@@ -404,7 +375,6 @@ void TForm::showEvent(QShowEvent* event) {
     TieToMainForm();
     WatchChildren();
     AskFrameBeforeMapping();
-    if (!FAnnouncedFrame.isNull()) CheckFrame();
     FormShow();
     // Counted from here: FormShow may run a modal dialog before this window maps.
     if (!FFrameKnown && !FFrameTimer.isActive()) {
@@ -430,48 +400,8 @@ void TForm::timerEvent(QTimerEvent* event) {
     QWidget::timerEvent(event);
 }
 
-// Qt hands the window system the application's name for an empty title, which a window
-// manager then shows; an empty caption must reach it empty.
 void TForm::ShowTitle() {
-    if (!windowTitle().isEmpty() || windowHandle() == nullptr) return;
-    if (OnWayland()) {
-        // xdg_toplevel.set_title with an empty string, on the toplevel Qt created, through
-        // the Wayland client library that Qt's Wayland plugin has loaded.
-        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-        void* toplevel = native != nullptr
-                             ? native->nativeResourceForWindow("xdg_toplevel", windowHandle())
-                             : nullptr;
-        using TMarshal = void (*)(void* proxy, std::uint32_t opcode, ...);
-        static const auto marshal = [] {
-            void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
-            return library != nullptr
-                       ? reinterpret_cast<TMarshal>(dlsym(library, "wl_proxy_marshal"))
-                       : nullptr;
-        }();
-        constexpr std::uint32_t XdgToplevelSetTitle = 2;
-        if (toplevel != nullptr && marshal != nullptr) marshal(toplevel, XdgToplevelSetTitle, "");
-        return;
-    }
-#ifdef GYROVANT_HAVE_XCB
-    xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr) return;
-    const auto window = static_cast<xcb_window_t>(windowHandle()->winId());
-    const char name[] = "_NET_WM_NAME";
-    const char type[] = "UTF8_STRING";
-    auto netName = xcb_intern_atom(connection, 0, sizeof name - 1, name);
-    auto utf8 = xcb_intern_atom(connection, 0, sizeof type - 1, type);
-    xcb_intern_atom_reply_t* netNameReply = xcb_intern_atom_reply(connection, netName, nullptr);
-    xcb_intern_atom_reply_t* utf8Reply = xcb_intern_atom_reply(connection, utf8, nullptr);
-    if (netNameReply != nullptr && utf8Reply != nullptr) {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netNameReply->atom,
-                            utf8Reply->atom, 8, 0, "");
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
-                        XCB_ATOM_STRING, 8, 0, "");
-    std::free(netNameReply);
-    std::free(utf8Reply);
-    xcb_flush(connection);
-#endif
+    if (windowTitle().isEmpty() && windowHandle() != nullptr) ShowEmptyTitle(*windowHandle());
 }
 
 void TForm::TieToMainForm() {
@@ -486,76 +416,13 @@ void TForm::TieToMainForm() {
 }
 
 void TForm::ShowBorderIcons() {
-#ifdef GYROVANT_HAVE_XCB
-    // Qt offers fixed-size windows every function unless a button is asked for; the Motif
-    // hints say what the design has. Window managers put buttons of their own choosing on any
-    // caption bar (openbox a minimise, maximise and close button whatever the hints say), so a
-    // fixed window gets a border and no caption bar; its system menu, where it has one, stays
-    // on the window manager's keys.
     if (!IsFixedSize(FBorderStyle) || FBorderStyle == TBorderStyle::bsNone) return;
-    xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr || windowHandle() == nullptr) return;
-    constexpr std::uint32_t HintFunctions = 1;
-    constexpr std::uint32_t HintDecorations = 2;
-    constexpr std::uint32_t FunctionMove = 4;
-    constexpr std::uint32_t FunctionClose = 32;
-    constexpr std::uint32_t DecorBorder = 2;
-    const std::uint32_t hints[5] = {
-        HintFunctions | HintDecorations,
-        FunctionMove | (FSystemMenu ? FunctionClose : 0),
-        DecorBorder,
-        0,
-        0,
-    };
-    const xcb_atom_t motif = Atom(connection, "_MOTIF_WM_HINTS");
-    if (motif == XCB_ATOM_NONE) return;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
-                        static_cast<xcb_window_t>(windowHandle()->winId()), motif, motif, 32, 5,
-                        hints);
-    xcb_flush(connection);
-#endif
+    if (windowHandle() != nullptr) AskFixedFrame(*windowHandle(), FSystemMenu);
 }
 
 void TForm::AskFrameBeforeMapping() {
-#ifdef GYROVANT_HAVE_XCB
     if (FFrameKnown || FBorderStyle == TBorderStyle::bsNone || windowHandle() == nullptr) return;
-    xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr) return;
-    const auto window = static_cast<xcb_window_t>(windowHandle()->winId());
-    const xcb_window_t root = RootWindow(connection, window);
-    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-    const std::vector<std::uint32_t> supported =
-        Property32(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    const bool answers =
-        !Property32(connection, root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW)
-             .empty() &&
-        std::find(supported.begin(), supported.end(), request) != supported.end();
-    if (!answers) return;
-    // A frame announced for an earlier mapping may no longer hold.
-    xcb_delete_property(connection, window, extents);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = request;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-    const auto deadline = std::chrono::steady_clock::now() + FrameAnnounceWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::vector<std::uint32_t> frame =
-            Property32(connection, window, extents, XCB_ATOM_CARDINAL);
-        if (frame.size() == 4) {
-            // Left, right, top, bottom.
-            FAnnouncedFrame = QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
-                                       static_cast<int>(frame[1]), static_cast<int>(frame[3]));
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-#endif
+    FAnnouncedFrame = AnnouncedFrame(*windowHandle());
 }
 
 void TForm::RefuseMinimise() {

@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QEventLoop;
@@ -43,6 +44,11 @@ public:
     void SetTop(int top);
     void SetWidth(int width);
     void SetHeight(int height);
+    // Puts the outer frame's top-left where the function says for the frame's outer size;
+    // asked again when the window manager gives the window another frame than it was placed
+    // with.
+    using TPositioner = std::function<QPoint(QSize outer)>;
+    void PlaceOuter(const TPositioner& positioner);
 
     // A margin of the window's own around the client area, in the window's colour: the
     // window grows by it on every side and the controls keep their client positions.
@@ -109,7 +115,10 @@ protected:
     // The character a key event types, or 0 when it types none.
     static char KeyChar(const QKeyEvent& event);
     // The letter or digit the same physical key types in the US layout at the same Shift
-    // level, as desktop shortcuts find it; 0 for any other key, and with Ctrl, Alt or Meta.
+    // level, as desktop shortcuts find it, for a key whose own character can never be a
+    // letter or digit key: a character outside ASCII, or any key of the number row. 0 for any
+    // other key (ASCII punctuation on a letter key means what it types), and with Ctrl, Alt
+    // or Meta.
     static char UsLayoutChar(const QKeyEvent& event);
 
     void showEvent(QShowEvent* event) override;
@@ -157,6 +166,9 @@ private:
     // the frame is known, that stays.
     QPoint FPlacedPos;
     QSize FPlacedSize;
+    // The frame those requests were worked out with, and how the position was worked out.
+    QMargins FPlacedFrame;
+    TPositioner FPositioner;
     bool FFrameKnown = false;
     // The frame last seen around the shown window; a hidden window has none to ask about.
     mutable QMargins FLastFrame;

@@ -12,7 +12,7 @@ set_name=${1:-test}
 # Building and running the game.
 run_packages=(
   build-essential cmake ninja-build pkg-config make
-  qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev libwayland-dev
   libcanberra-dev libcanberra-pulse
   fonts-liberation2 fonts-dejavu-core fontconfig
 )

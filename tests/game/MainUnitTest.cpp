@@ -309,7 +309,8 @@ TEST_F(MainFormTest, MenuKeyAndShiftF10OpenTheMenuAtTheWheelsCentre) {
 
 // Each layout's key as X11 and Wayland report it: the XKB key code of the physical key (its
 // US label in the comment), Qt's key and the text typed. A typed letter or digit keeps its
-// meaning; any other character falls back to what the same key types in the US layout.
+// meaning, and so does ASCII punctuation on a letter key; a character outside ASCII, or any
+// key of the number row, falls back to what the same key types in the US layout.
 TEST_F(MainFormTest, KeysFollowTheTypedCharacterWithTheUsLayoutAsFallback) {
     constexpr Qt::KeyboardModifiers none = Qt::NoModifier;
     constexpr Qt::KeyboardModifiers shift = Qt::ShiftModifier;
@@ -333,9 +334,13 @@ TEST_F(MainFormTest, KeysFollowTheTypedCharacterWithTheUsLayoutAsFallback) {
         {"fr", 10, Qt::Key_1, shift, u"1", 0},               // Shift+1
         {"fr", 24, Qt::Key_A, none, u"a", 0},                // q
         {"fr", 47, Qt::Key_M, none, u"m", 12},               // ;
+        {"fr", 58, Qt::Key_Comma, none, u",", -1},           // m
+        {"fr", 59, Qt::Key_Semicolon, none, u";", -1},       // ,
+        {"fr", 14, Qt::Key_ParenLeft, none, u"(", 4},        // 5
         {"ru", 38, 0x0424, none, u"\u0444", 0},              // a
         {"ru", 38, 0x0424, shift, u"\u0424", 0},             // Shift+a
         {"ru", 58, 0x042c, none, u"\u044c", 12},             // m
+        {"ru", 45, 0x041b, shift, u"\u041b", 10},            // Shift+k
         {"ru", 34, 0x0425, none, u"\u0445", -1},             // [
         {"ru", 38, 0x0424, Qt::ControlModifier, u"", -1},    // Ctrl+a
         {"ru", 0, Qt::Key_A, none, u"\u0444", 0},            // a, with no key code

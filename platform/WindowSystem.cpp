@@ -1,0 +1,180 @@
+#include "platform/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#ifdef GYROVANT_HAVE_XCB
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+#endif
+#ifdef GYROVANT_HAVE_WAYLAND
+#include <wayland-client-core.h>
+#endif
+
+namespace gyrovant {
+
+namespace {
+
+// How long a window waits, before it is mapped, for the window manager to announce its frame.
+constexpr auto FrameAnnounceWait = std::chrono::milliseconds(250);
+
+#ifdef GYROVANT_HAVE_XCB
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    auto cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The 32-bit values of a window property; empty when it is not set.
+std::vector<std::uint32_t> Property32(xcb_connection_t* connection, xcb_window_t window,
+                                      xcb_atom_t property, xcb_atom_t type) {
+    auto cookie = xcb_get_property(connection, 0, window, property, type, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    std::vector<std::uint32_t> values;
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+xcb_window_t RootWindow(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    const xcb_window_t root = tree != nullptr ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
+    std::free(tree);
+    return root;
+}
+
+xcb_window_t X11Window(QWindow& window) {
+    return static_cast<xcb_window_t>(window.winId());
+}
+#endif
+
+} // namespace
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void AskFixedFrame(QWindow& window, bool closeBox) {
+#ifdef GYROVANT_HAVE_XCB
+    // Qt offers a fixed-size window every function unless a button is asked for; the Motif
+    // hints say what the design has.
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return;
+    constexpr std::uint32_t HintFunctions = 1;
+    constexpr std::uint32_t HintDecorations = 2;
+    constexpr std::uint32_t FunctionMove = 4;
+    constexpr std::uint32_t FunctionClose = 32;
+    constexpr std::uint32_t DecorBorder = 2;
+    constexpr std::uint32_t DecorTitle = 8;
+    constexpr std::uint32_t DecorMenu = 16;
+    const std::uint32_t hints[5] = {
+        HintFunctions | HintDecorations,
+        FunctionMove | (closeBox ? FunctionClose : 0),
+        DecorBorder | DecorTitle | (closeBox ? DecorMenu : 0),
+        0,
+        0,
+    };
+    const xcb_atom_t motif = Atom(connection, "_MOTIF_WM_HINTS");
+    if (motif == XCB_ATOM_NONE) return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, X11Window(window), motif, motif, 32, 5,
+                        hints);
+    xcb_flush(connection);
+#else
+    (void)window;
+    (void)closeBox;
+#endif
+}
+
+QMargins AnnouncedFrame(QWindow& window) {
+#ifdef GYROVANT_HAVE_XCB
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return {};
+    const xcb_window_t id = X11Window(window);
+    const xcb_window_t root = RootWindow(connection, id);
+    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    const std::vector<std::uint32_t> supported =
+        Property32(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const bool answers =
+        !Property32(connection, root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW)
+             .empty() &&
+        std::find(supported.begin(), supported.end(), request) != supported.end();
+    if (!answers) return {};
+    // A frame announced for an earlier mapping may no longer hold.
+    xcb_delete_property(connection, id, extents);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    const auto deadline = std::chrono::steady_clock::now() + FrameAnnounceWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::uint32_t> frame =
+            Property32(connection, id, extents, XCB_ATOM_CARDINAL);
+        if (frame.size() == 4) {
+            // Left, right, top, bottom.
+            return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
+                            static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+#else
+    (void)window;
+#endif
+    return {};
+}
+
+void ShowEmptyTitle(QWindow& window) {
+    if (OnWayland()) {
+#ifdef GYROVANT_HAVE_WAYLAND
+        // xdg_toplevel.set_title with an empty string, on the toplevel Qt created.
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        void* toplevel =
+            native != nullptr ? native->nativeResourceForWindow("xdg_toplevel", &window) : nullptr;
+        constexpr std::uint32_t XdgToplevelSetTitle = 2;
+        if (toplevel != nullptr) {
+            wl_proxy_marshal(static_cast<wl_proxy*>(toplevel), XdgToplevelSetTitle, "");
+        }
+#endif
+        return;
+    }
+#ifdef GYROVANT_HAVE_XCB
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return;
+    const xcb_window_t id = X11Window(window);
+    const xcb_atom_t netName = Atom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+    if (netName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netName, utf8, 8, 0, "");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        0, "");
+    xcb_flush(connection);
+#endif
+}
+
+} // namespace gyrovant
