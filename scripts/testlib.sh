@@ -26,7 +26,7 @@ in_xvfb() {
 focus_key() { # id keys...
     local id=$1
     shift
-    xdotool windowfocus --sync "$id"
+    timeout 10 xdotool windowfocus --sync "$id"
     xdotool key --delay 50 "$@"
 }
 
