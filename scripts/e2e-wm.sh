@@ -112,7 +112,7 @@ sample() {
     echo "${extents:-0 0 0 0}"
 }
 
-# Waits until the window's place and frame have stayed the same for 0.6 s (at most 10 s):
+# Waits until the window's place and frame have stayed the same for 0.8 s (at most 10 s):
 # a manager can give the frame after mapping and the game may place the window again then.
 # Prints the last sample; returns 1 when it never settled.
 settled() {
@@ -121,7 +121,7 @@ settled() {
         now=$(sample "$1") || return 1
         if [ "$now" = "$last" ]; then
             same=$((same + 1))
-            [ "$same" -ge 6 ] && { echo "$now"; return 0; }
+            [ "$same" -ge 8 ] && { echo "$now"; return 0; }
         else
             same=0
             last=$now
