@@ -6,6 +6,8 @@
 # file must be the one written before the first.
 # Usage: e2e-restart.sh <gyrovant executable> <clickfast.wav> <weston-keys plugin> [weston|mutter ...]
 set -euo pipefail
+# shellcheck source=testlib.sh
+source "$(dirname "$0")/testlib.sh"
 
 exe=$(readlink -f "$1")
 wav=$(readlink -f "$2")
@@ -71,13 +73,8 @@ start_weston() {
 
 start_mutter() {
     local fifo="$dir/keys"
-    rm -f "$dir/bus"
-    # A private session bus in a process group of its own, so that what it starts ends with it.
-    setsid dbus-daemon --session --nofork --print-address=3 3>"$dir/bus" >/dev/null 2>&1 &
-    running+=("-$!")
-    wait_line "$dir/bus" . || return 1
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/bus")
-    export DBUS_SESSION_BUS_ADDRESS
+    start_session_bus "$dir/bus" || return 1
+    running+=("-$session_bus")
     mutter --wayland --headless --virtual-monitor 1280x800 --no-x11 --wayland-display="$socket" \
         >"$dir/compositor.log" 2>&1 &
     running+=("$!")

@@ -69,19 +69,9 @@ start_x() {
     export DISPLAY
 }
 
-# A private session bus in a process group of its own, so that the services it starts on
-# demand (KWin's shortcut daemon) end with it.
 start_bus() {
-    rm -f "$top/bus"
-    setsid dbus-daemon --session --nofork --print-address=3 3>"$top/bus" >/dev/null 2>&1 &
-    running+=("-$!")
-    for _ in $(seq 1 50); do
-        [ -s "$top/bus" ] && break
-        sleep 0.1
-    done
-    [ -s "$top/bus" ] || return 1
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$top/bus")
-    export DBUS_SESSION_BUS_ADDRESS
+    start_session_bus "$top/bus" || return 1
+    running+=("-$session_bus")
 }
 
 start_wm() {
