@@ -26,7 +26,7 @@ in_xvfb() {
 focus_key() { # id keys...
     local id=$1
     shift
-    xdotool windowfocus --sync "$id"
+    timeout 10 xdotool windowfocus --sync "$id"
     xdotool key --delay 50 "$@"
 }
 
@@ -82,4 +82,22 @@ pass_new_game_dialog() {
     [ -n "$dialog" ] || return 1
     xdotool windowfocus --sync "$dialog" key Return
     find_main_window
+}
+
+# Starts a private session bus that writes its address to <file>, in a process group of its own
+# so that the services it starts on demand end with it: stop it with kill -- -$session_bus.
+# Exports DBUS_SESSION_BUS_ADDRESS; returns 1 when it does not answer within 5 s.
+start_session_bus() {
+    local file=$1
+    rm -f "$file"
+    setsid dbus-daemon --session --nofork --print-address=3 3>"$file" >/dev/null 2>&1 &
+    # shellcheck disable=SC2034 # the caller stops it
+    session_bus=$!
+    for _ in $(seq 1 50); do
+        [ -s "$file" ] && break
+        sleep 0.1
+    done
+    [ -s "$file" ] || { kill -- "-$session_bus" 2>/dev/null; return 1; }
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$file")
+    export DBUS_SESSION_BUS_ADDRESS
 }
