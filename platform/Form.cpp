@@ -29,6 +29,9 @@ constexpr qint64 FrameWaitMs = 2000;
 constexpr int FramePollMs = 20;
 
 QPointer<TForm> TheMainForm;
+// The frame the last framed window got once it was on screen. On Wayland it is Qt's own
+// decoration, the same around every window.
+QMargins TheLastFrame;
 
 } // namespace
 
@@ -98,8 +101,12 @@ void TForm::ApplyFlags() {
 }
 
 QMargins TForm::FrameMargins() const {
-    const QWindow* handle = windowHandle();
-    return handle != nullptr ? handle->frameMargins() : QMargins();
+    QWindow* handle = windowHandle();
+    if (handle == nullptr) return {};
+    // Qt works an X11 frame out from the parent window too, which is nonsense while a window
+    // manager is still reparenting; the manager's own word is the property.
+    if (const std::optional<QMargins> extents = FrameExtents(*handle)) return *extents;
+    return handle->frameMargins();
 }
 
 QMargins TForm::Frame() const {
@@ -237,43 +244,42 @@ void TForm::ResizeClient(int width, int height) {
 }
 
 void TForm::CheckFrame() {
-    // The frame counts once the window is on screen with it: a window manager may announce
-    // one frame and then draw another.
+    // A window manager may announce one frame, map the window with none and give it its
+    // real frame only later: every change while the window is new places it again.
     const QWindow* handle = windowHandle();
     const bool mapped = handle != nullptr && handle->isExposed();
-    if ((FrameMargins().isNull() || !mapped) && FFrameClock.elapsed() < FrameWaitMs) return;
+    if (mapped && !FMappedClock.isValid()) FMappedClock.start();
+    const QMargins frame = FrameMargins();
+    if (mapped && frame != FPlacedFrame) PlaceAgain(frame);
+    const bool over = FMappedClock.isValid() ? FMappedClock.elapsed() >= FrameWaitMs
+                                             : FFrameClock.elapsed() >= FrameWaitMs;
+    if (!over) return;
     FFrameTimer.stop();
     FFrameKnown = true;
-    const QMargins frame = Frame();
-    std::optional<int> left = std::exchange(FPendingLeft, std::nullopt);
-    std::optional<int> top = std::exchange(FPendingTop, std::nullopt);
-    std::optional<int> width = std::exchange(FPendingWidth, std::nullopt);
-    std::optional<int> height = std::exchange(FPendingHeight, std::nullopt);
-    const TPositioner positioner = std::exchange(FPositioner, nullptr);
-    // Placed with the frame it has: everything already took effect as it was asked.
-    if (frame == FPlacedFrame) return;
-    // A window manager that placed the frame elsewhere itself, or code that moved or sized
-    // the window meanwhile, is not overruled.
-    const QPoint asked(left.value_or(Left()), top.value_or(Top()));
-    if (geometry().topLeft() != FPlacedPos && OuterRect().topLeft() != asked) {
-        left.reset();
-        top.reset();
+    if (mapped && !frame.isNull()) TheLastFrame = frame;
+    FPendingLeft.reset();
+    FPendingTop.reset();
+    FPendingWidth.reset();
+    FPendingHeight.reset();
+    FPositioner = nullptr;
+}
+
+void TForm::PlaceAgain(const QMargins& frame) {
+    // What was asked for the outer frame, now with this frame; a size that other code set
+    // meanwhile stays.
+    if ((FPendingWidth || FPendingHeight) && size() == FPlacedSize) {
+        ResizeClient(FPendingWidth ? ClientExtent(*FPendingWidth, frame.left() + frame.right())
+                                   : ClientWidth(),
+                     FPendingHeight ? ClientExtent(*FPendingHeight, frame.top() + frame.bottom())
+                                    : ClientHeight());
     }
-    if (size() != FPlacedSize) {
-        width.reset();
-        height.reset();
+    if (FPositioner) {
+        const QPoint at = FPositioner(OuterRect().size());
+        MoveOuter(at.x(), at.y());
+    } else if (FPendingLeft || FPendingTop) {
+        MoveOuter(FPendingLeft.value_or(Left()), FPendingTop.value_or(Top()));
     }
-    if (width || height) {
-        ResizeClient(width ? ClientExtent(*width, frame.left() + frame.right()) : ClientWidth(),
-                     height ? ClientExtent(*height, frame.top() + frame.bottom()) : ClientHeight());
-    }
-    // Worked out again for the real frame's size.
-    if ((left || top) && positioner) {
-        const QPoint at = positioner(OuterRect().size());
-        left = at.x();
-        top = at.y();
-    }
-    if (left || top) MoveOuter(left.value_or(Left()), top.value_or(Top()));
+    FPlacedFrame = frame;
 }
 
 TWindowState TForm::WindowState() const {
@@ -376,9 +382,11 @@ void TForm::showEvent(QShowEvent* event) {
     WatchChildren();
     AskFrameBeforeMapping();
     FormShow();
+    ForeseeWaylandFrame();
     // Counted from here: FormShow may run a modal dialog before this window maps.
     if (!FFrameKnown && !FFrameTimer.isActive()) {
         FFrameClock.start();
+        FMappedClock.invalidate();
         FFrameTimer.start(FramePollMs, this);
     }
 }
@@ -423,6 +431,21 @@ void TForm::ShowBorderIcons() {
 void TForm::AskFrameBeforeMapping() {
     if (FFrameKnown || FBorderStyle == TBorderStyle::bsNone || windowHandle() == nullptr) return;
     FAnnouncedFrame = AnnouncedFrame(*windowHandle());
+}
+
+void TForm::ForeseeWaylandFrame() {
+    // A compositor may answer a resize made just after mapping with the size from before it,
+    // so a size asked for the outer frame is settled with the frame foreseen, before mapping.
+    if (FFrameKnown || !FAnnouncedFrame.isNull() || TheLastFrame.isNull() || !OnWayland() ||
+        FBorderStyle == TBorderStyle::bsNone || (!FPendingWidth && !FPendingHeight))
+        return;
+    FAnnouncedFrame = TheLastFrame;
+    const QMargins frame = FAnnouncedFrame;
+    ResizeClient(FPendingWidth ? ClientExtent(*FPendingWidth, frame.left() + frame.right())
+                               : ClientWidth(),
+                 FPendingHeight ? ClientExtent(*FPendingHeight, frame.top() + frame.bottom())
+                                : ClientHeight());
+    FPlacedFrame = frame;
 }
 
 void TForm::RefuseMinimise() {

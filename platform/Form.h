@@ -144,6 +144,8 @@ private:
     // Asks the window manager for the frame it will draw before the window is mapped, so
     // that the first picture is drawn for the final client size.
     void AskFrameBeforeMapping();
+    // On Wayland nobody announces a frame: the one the last framed window got stands in.
+    void ForeseeWaylandFrame();
     // A window designed without a minimise button that is minimised anyway, while nothing
     // else of the program is on screen, comes back.
     void RefuseMinimise();
@@ -152,6 +154,7 @@ private:
     void MoveOuter(int left, int top);
     void ResizeClient(int width, int height);
     void CheckFrame();
+    void PlaceAgain(const QMargins& frame);
 
     TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
     int FBorderWidth = 0;
@@ -176,6 +179,8 @@ private:
     QMargins FAnnouncedFrame;
     QBasicTimer FFrameTimer;
     QElapsedTimer FFrameClock;
+    // Since the window was first on screen.
+    QElapsedTimer FMappedClock;
 };
 
 // Maps the designed font names to the nearest installed faces; call once after the

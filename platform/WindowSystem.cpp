@@ -64,6 +64,17 @@ xcb_window_t RootWindow(xcb_connection_t* connection, xcb_window_t window) {
     return root;
 }
 
+// _NET_FRAME_EXTENTS as margins; none while the property is not set.
+std::optional<QMargins> ReadExtents(xcb_connection_t* connection, xcb_window_t window,
+                                    xcb_atom_t extents) {
+    const std::vector<std::uint32_t> frame =
+        Property32(connection, window, extents, XCB_ATOM_CARDINAL);
+    if (frame.size() != 4) return std::nullopt;
+    // Left, right, top, bottom.
+    return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
+                    static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+}
+
 xcb_window_t X11Window(QWindow& window) {
     return static_cast<xcb_window_t>(window.winId());
 }
@@ -134,19 +145,26 @@ QMargins AnnouncedFrame(QWindow& window) {
     xcb_flush(connection);
     const auto deadline = std::chrono::steady_clock::now() + FrameAnnounceWait;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::vector<std::uint32_t> frame =
-            Property32(connection, id, extents, XCB_ATOM_CARDINAL);
-        if (frame.size() == 4) {
-            // Left, right, top, bottom.
-            return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
-                            static_cast<int>(frame[1]), static_cast<int>(frame[3]));
-        }
+        if (const std::optional<QMargins> frame = ReadExtents(connection, id, extents))
+            return *frame;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 #else
     (void)window;
 #endif
     return {};
+}
+
+std::optional<QMargins> FrameExtents(QWindow& window) {
+#ifdef GYROVANT_HAVE_XCB
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return std::nullopt;
+    return ReadExtents(connection, X11Window(window), Atom(connection, "_NET_FRAME_EXTENTS"))
+        .value_or(QMargins());
+#else
+    (void)window;
+    return std::nullopt;
+#endif
 }
 
 void ShowEmptyTitle(QWindow& window) {

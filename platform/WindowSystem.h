@@ -4,6 +4,8 @@
 
 #include <QMargins>
 
+#include <optional>
+
 class QWindow;
 
 namespace gyrovant {
@@ -18,6 +20,10 @@ void AskFixedFrame(QWindow& window, bool closeBox);
 // The frame the window manager will put around the window, asked before the window is
 // mapped; empty where no window manager answers within a short wait.
 QMargins AnnouncedFrame(QWindow& window);
+
+// The frame the window manager says it draws around the window: on X11 its
+// _NET_FRAME_EXTENTS, none while it has said nothing; nothing where Qt alone knows.
+std::optional<QMargins> FrameExtents(QWindow& window);
 
 // Qt hands the window system the application's name for an empty title, which a window
 // manager then shows; this one reaches it empty.
