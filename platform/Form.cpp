@@ -250,13 +250,13 @@ void TForm::CheckFrame() {
     const bool mapped = handle != nullptr && handle->isExposed();
     if (mapped && !FMappedClock.isValid()) FMappedClock.start();
     const QMargins frame = FrameMargins();
+    if (mapped && !frame.isNull()) TheLastFrame = frame;
     if (mapped && frame != FPlacedFrame) PlaceAgain(frame);
     const bool over = FMappedClock.isValid() ? FMappedClock.elapsed() >= FrameWaitMs
                                              : FFrameClock.elapsed() >= FrameWaitMs;
     if (!over) return;
     FFrameTimer.stop();
     FFrameKnown = true;
-    if (mapped && !frame.isNull()) TheLastFrame = frame;
     FPendingLeft.reset();
     FPendingTop.reset();
     FPendingWidth.reset();

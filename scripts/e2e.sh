@@ -259,12 +259,11 @@ xev=$!
 start_game
 sleep 0.5
 import -window root "$shots/openbox-new-game.png"
-# The New Game dialog has a border and no caption bar, so no button: its frame is as wide at
-# the top as at the sides. Fixed in size, it cannot be maximised or resized. (openbox keeps
-# its own minimise and close functions for every window it frames.)
+# The New Game dialog has a caption bar: its frame is taller at the top than at the sides.
+# Fixed in size, it cannot be maximised or resized. (openbox keeps its own minimise and close
+# functions, and their buttons, for every window it frames.)
 read -r l r t b < <(extents "$dialog")
-[ "$r $t $b" = "$l $l $l" ] ||
-    fail "the New Game dialog has a caption bar: frame $l $r $t $b"
+[ "$t" -gt "$b" ] || fail "the New Game dialog has no caption bar: frame $l $r $t $b"
 actions=$(allowed "$dialog")
 ! grep -qE 'MAXIMIZE|RESIZE' <<<"$actions" || fail "the New Game dialog can be resized: $actions"
 echo "New Game under openbox: frame $l $r $t $b; allowed actions: ${actions//$'\n'/ }"
@@ -297,8 +296,7 @@ about=$(wait_title '^About$')
 sleep 0.3
 import -window root "$shots/openbox-about.png"
 read -r l r t b < <(extents "$about")
-[ "$r $t $b" = "$l $l $l" ] ||
-    fail "the About box has a caption bar: frame $l $r $t $b"
+[ "$t" -gt "$b" ] || fail "the About box has no caption bar: frame $l $r $t $b"
 actions=$(allowed "$about")
 grep -q CLOSE <<<"$actions" || fail "the About box cannot be closed: $actions"
 ! grep -qE 'MAXIMIZE|RESIZE' <<<"$actions" || fail "the About box can be resized: $actions"
