@@ -49,6 +49,9 @@ struct TSettingsStore {
     std::optional<std::vector<std::string>> Lines;
     // The file began with a UTF-8 byte order mark, which is written back in front.
     bool ByteOrderMark = false;
+    // Only the file's first MaxFileSize bytes were read: writing the lines back would lose the
+    // rest, so the file is left as it is.
+    bool ReadInPart = false;
 };
 
 TSettingsStore Store;
@@ -185,23 +188,39 @@ private:
     int FFd;
 };
 
+struct TFileText {
+    std::string Text;
+    // False when the file holds more than the MaxFileSize bytes read.
+    bool Whole = true;
+};
+
 // The first MaxFileSize bytes of a regular file; nothing for anything else. The type is
 // checked before opening, so a device is never opened, and again on the open file, so a
 // FIFO swapped in meanwhile cannot block (the open does not wait for a writer).
-std::optional<std::string> ReadFileText(const std::string& fileName) {
+std::optional<TFileText> ReadFileText(const std::string& fileName) {
     struct stat info = {};
     if (stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     const TFileDescriptor file(
         open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    std::string text;
+    TFileText result;
+    std::string& text = result.Text;
     text.resize(std::min(MaxFileSize, static_cast<std::size_t>(std::max<off_t>(info.st_size, 0))));
     std::size_t done = 0;
     for (;;) {
         if (done == text.size()) {
+            if (done == MaxFileSize) {
+                // One byte more tells whether anything lies beyond the cap.
+                char more = 0;
+                ssize_t got = 0;
+                do
+                    got = read(file.Get(), &more, 1);
+                while (got < 0 && errno == EINTR);
+                result.Whole = got == 0;
+                break;
+            }
             // The file grew since fstat; read on up to the cap.
-            if (done == MaxFileSize) break;
             text.resize(std::min(MaxFileSize, done + 65536));
         }
         const ssize_t got = read(file.Get(), text.data() + done, text.size() - done);
@@ -211,7 +230,7 @@ std::optional<std::string> ReadFileText(const std::string& fileName) {
         done += static_cast<std::size_t>(got);
     }
     text.resize(done);
-    return text;
+    return result;
 }
 
 // False with errno set when the text could not be written whole; a short write without an
@@ -543,15 +562,19 @@ bool OpenSettings(const std::string& name) {
 
     Store.Lines.emplace();
     Store.ByteOrderMark = false;
-    std::optional<std::string> text = ReadFileText(Store.FileName);
-    if (!text) return false;
-    *Store.Lines = ParseFileText(*text, Store.ByteOrderMark);
+    Store.ReadInPart = false;
+    const std::optional<TFileText> file = ReadFileText(Store.FileName);
+    if (!file) return false;
+    *Store.Lines = ParseFileText(file->Text, Store.ByteOrderMark);
+    Store.ReadInPart = !file->Whole;
     return true;
 }
 
 void SaveSettings() {
     if (Store.FileName.empty() || !Store.Lines) return;
-    const std::string error = WriteSettingsFile(Store.FileName, SettingsText());
+    const std::string error =
+        Store.ReadInPart ? "it is larger than 16 MiB and was read only in part, so it is kept"
+                         : WriteSettingsFile(Store.FileName, SettingsText());
     // One line, not a dialog: the game goes on (or ends) as it would.
     if (!error.empty())
         std::fprintf(stderr, "gyrovant: settings not saved to %s: %s\n", Store.FileName.c_str(),
@@ -573,6 +596,7 @@ std::function<void(std::string_view step)>& SaveFaultHook() {
 
 void LoadSettingsText(const std::string& text) {
     Store.Lines = ParseFileText(text, Store.ByteOrderMark);
+    Store.ReadInPart = false;
 }
 
 std::string SettingsText() {

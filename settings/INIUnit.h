@@ -38,8 +38,9 @@ std::string DefaultTitle(const std::string& exeFileName);
 // Settles the file name (executable directory in front when the name has none, ".ini"
 // appended when the name has no extension) and loads the file; true when a file was read.
 // Only a regular file is read, and only its first 16 MiB; anything else in its place (a
-// FIFO, a device, a directory) reads as no file. A UTF-8 byte order mark at the start is
-// not part of the first line; it is written back.
+// FIFO, a device, a directory) reads as no file. A file larger than that is played with
+// what was read and never written: saving it would lose the rest. A UTF-8 byte order mark
+// at the start is not part of the first line; it is written back.
 bool OpenSettings(const std::string& name);
 // Replaces the file with all lines, CR LF after each. The file always holds either the old
 // or the new settings, whenever the save stops: the old file is replaced only by a complete

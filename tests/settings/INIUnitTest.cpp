@@ -494,16 +494,34 @@ TEST_F(SettingsTest, OnlyRegularFilesAreReadAndNothingElseIsReplaced) {
         EXPECT_TRUE(stat(Path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
         alarm(0);
         ASSERT_EQ(unlink(Path.c_str()), 0);
-
-        // A huge file: the first 16 MiB are read (and written back), the rest is ignored.
-        const std::string head = "Sectors\t5\r\n" + std::string(16 * 1024 * 1024, 'x');
-        Start(head + "\r\nRevs\t3\r\n");
-        EXPECT_EQ(ReadInteger("Sectors", 12), 5);
-        EXPECT_EQ(ReadInteger("Revs", 6), 6);
-        FinalizeSettings();
-        EXPECT_EQ(QFileInfo(QString::fromStdString(Path)).size(),
-                  static_cast<qint64>(16 * 1024 * 1024 + 2 + std::string("Revs\r\n").size()));
     });
+}
+
+// Only the first 16 MiB of a file are read. A file with more is played with what was read and
+// left as it is, since writing back the part read would lose the rest; one line says so. A
+// file of exactly 16 MiB is read whole and saved.
+TEST_F(SettingsTest, FileLargerThanTheReadingCapIsNeverRewritten) {
+    constexpr std::size_t cap = 16 * 1024 * 1024;
+    const std::string head = "Sectors\t5\r\nFiller0\t";
+    const std::string over = head + std::string(cap, 'x') + "\r\nRevs\t3\r\n";
+    Start(over);
+    EXPECT_EQ(ReadInteger("Sectors", 12), 5);
+    EXPECT_EQ(ReadInteger("Revs", 6), 6) << "a key past the cap";
+    WriteInteger("Sectors", 9);
+    testing::internal::CaptureStderr();
+    FinalizeSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gyrovant: settings not saved to " + Path +
+                  ": it is larger than 16 MiB and was read only in part, so it is kept\n");
+    EXPECT_TRUE(ReadAll(Path) == over) << "the file was rewritten";
+
+    const std::string exact = head + std::string(cap - head.size() - 2, 'x') + "\r\n";
+    Start(exact);
+    WriteInteger("Sectors", 9);
+    testing::internal::CaptureStderr();
+    FinalizeSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(ReadAll(Path) == "Sectors\t9" + exact.substr(9));
 }
 
 TEST_F(SettingsTest, LinkToARegularFileIsWrittenThrough) {
