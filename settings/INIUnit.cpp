@@ -18,6 +18,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <random>
 #include <sys/file.h>
@@ -45,8 +46,16 @@ constexpr int GripHeight = 50;
 struct TSettingsStore {
     std::string ExecutableDir;
     std::string FileName;
-    // Absent while the store is closed.
-    std::optional<std::vector<std::string>> Lines;
+    bool Open = false;
+    // The lines as read, line ends and all. A file may hold millions of lines (16 MiB of line
+    // ends), and a string for each would cost many times the file, so they stay in their text.
+    std::string Text;
+    std::size_t TextLines = 0;
+    // Lines of the text written since, by index. Writing keeps a line's key, so finding a key
+    // needs only the text.
+    std::map<std::size_t, std::string> Changed;
+    // Lines added after the text's.
+    std::vector<std::string> Added;
     // The file began with a UTF-8 byte order mark, which is written back in front.
     bool ByteOrderMark = false;
     // Only the file's first MaxFileSize bytes were read: writing the lines back would lose the
@@ -60,23 +69,98 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // CR LF, a lone LF and a lone CR each end a line; a last line without an end still counts.
 // Every other byte, NUL included, belongs to its line.
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.emplace_back(text.substr(start, i - start));
-        ++i;
-        if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
-        start = i;
+
+// The end of the line that starts at pos: its first CR or LF, else the end of the text.
+std::size_t LineEnd(std::string_view text, std::size_t pos) {
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// The start of the line after the one that ends at end.
+std::size_t NextLine(std::string_view text, std::size_t end) {
+    if (end == text.size()) return end;
+    return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+}
+
+// The number of lines that end before pos.
+std::size_t LinesBefore(std::string_view text, std::size_t pos) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < pos; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
     }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
+}
+
+// Calls visit(line) for every line in order: the text's, the written ones in their place, then
+// the added ones.
+template <class TVisit> void ForEachLine(const TVisit& visit) {
+    const std::string_view text = Store.Text;
+    auto changed = Store.Changed.begin();
+    std::size_t index = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++index) {
+        const std::size_t end = LineEnd(text, pos);
+        if (changed != Store.Changed.end() && changed->first == index) {
+            visit(std::string_view(changed->second));
+            ++changed;
+        } else {
+            visit(text.substr(pos, end - pos));
+        }
+        pos = NextLine(text, end);
+    }
+    for (const std::string& line : Store.Added)
+        visit(std::string_view(line));
+}
+
+std::string_view KeyOf(std::string_view line) {
+    return line.substr(0, line.find('\t'));
+}
+
+struct TKeyLine {
+    std::size_t Index;
+    std::string_view Line;
+};
+
+// The first line whose key is the given key. The text is searched for the key itself, which is
+// far quicker than going through millions of lines one by one.
+std::optional<TKeyLine> FindLine(const std::string& key) {
+    const std::string_view text = Store.Text;
+    // A key with a TAB or a line end is in no line of the text.
+    const bool plain = key.find_first_of("\t\r\n") == std::string::npos;
+    for (std::size_t pos = plain ? text.find(key) : std::string_view::npos; pos < text.size();
+         pos = text.find(key, pos + 1)) {
+        const bool lineStart =
+            pos == 0 || text[pos - 1] == '\n' || (text[pos - 1] == '\r' && text[pos] != '\n');
+        const std::size_t after = pos + key.size();
+        if (!lineStart || (after < text.size() && text[after] != '\t' && text[after] != '\r' &&
+                           text[after] != '\n'))
+            continue;
+        const std::size_t index = LinesBefore(text, pos);
+        const auto changed = Store.Changed.find(index);
+        if (changed != Store.Changed.end()) return TKeyLine{index, changed->second};
+        return TKeyLine{index, text.substr(pos, LineEnd(text, pos) - pos)};
+    }
+    for (std::size_t i = 0; i < Store.Added.size(); ++i) {
+        if (KeyOf(Store.Added[i]) == key) return TKeyLine{Store.TextLines + i, Store.Added[i]};
+    }
+    return std::nullopt;
+}
+
+// FindOrAddKey's line; nothing while the store is closed.
+std::optional<TKeyLine> FindOrAddLine(const std::string& key) {
+    if (!Store.Open) return std::nullopt;
+    if (std::optional<TKeyLine> found = FindLine(key)) return found;
+    Store.Added.push_back(key);
+    return TKeyLine{Store.TextLines + Store.Added.size() - 1, Store.Added.back()};
+}
+
+void EmptyLines() {
+    Store.Text = std::string();
+    Store.TextLines = 0;
+    Store.Changed.clear();
+    Store.Added.clear();
+    Store.ByteOrderMark = false;
+    Store.ReadInPart = false;
 }
 
 // A save in place appends the new text as a pending record before it overwrites the old one:
@@ -156,12 +240,21 @@ std::string_view SettledText(std::string_view text) {
     return text;
 }
 
-// The lines of a file's text: a pending save settled, a byte order mark set aside.
-std::vector<std::string> ParseFileText(std::string_view text, bool& byteOrderMark) {
-    text = SettledText(text);
-    byteOrderMark = text.starts_with(ByteOrderMark);
-    if (byteOrderMark) text.remove_prefix(ByteOrderMark.size());
-    return SplitLines(text);
+// A file's text as the lines: a pending save settled, a byte order mark set aside. The text is
+// cut down where it lies, as it may be 16 MiB.
+void LoadLines(std::string text) {
+    const std::string_view settled = SettledText(text);
+    const std::size_t offset = static_cast<std::size_t>(settled.data() - text.data());
+    text.resize(offset + settled.size());
+    text.erase(0, offset);
+    EmptyLines();
+    Store.ByteOrderMark = text.starts_with(ByteOrderMark);
+    if (Store.ByteOrderMark) text.erase(0, ByteOrderMark.size());
+    Store.Text = std::move(text);
+    const std::string_view lines = Store.Text;
+    for (std::size_t pos = 0; pos < lines.size(); pos = NextLine(lines, LineEnd(lines, pos)))
+        ++Store.TextLines;
+    Store.Open = true;
 }
 
 std::function<void(std::string_view)>& FaultHook() {
@@ -322,8 +415,8 @@ std::string WriteInPlace(const std::string& target, const struct stat& expected,
     const off_t newSize = static_cast<off_t>(text.size());
     // Beyond both texts, so that writing the new one over the old cannot touch it.
     const off_t recordAt = std::max(oldSize, newSize);
-    const std::string record = PendingHeader(static_cast<std::size_t>(oldSize), text) + text;
-    const off_t end = recordAt + static_cast<off_t>(record.size());
+    const std::string header = PendingHeader(static_cast<std::size_t>(oldSize), text);
+    const off_t end = recordAt + static_cast<off_t>(header.size() + text.size());
     // Gives back whatever was added, so the file is the old text exactly.
     const auto undo = [&] {
         const int error = errno;
@@ -336,7 +429,9 @@ std::string WriteInPlace(const std::string& target, const struct stat& expected,
         errno != ENOSYS)
         return undo();
     Step("append");
-    if (!WriteAllAt(fd, record, recordAt)) return undo();
+    if (!WriteAllAt(fd, header, recordAt) ||
+        !WriteAllAt(fd, text, recordAt + static_cast<off_t>(header.size())))
+        return undo();
     Step("sync record");
     if (fsync(fd) != 0) return undo();
     // From here on the file reads as the new text.
@@ -491,7 +586,8 @@ void InitSettings() {
 
 void InitSettings(const std::string& executableDir) {
     Store.ExecutableDir = executableDir;
-    Store.Lines.emplace();
+    Store.Open = true;
+    EmptyLines();
     const std::string dir = SettingsDir(executableDir);
     if (dir.empty()) {
         std::fprintf(stderr,
@@ -499,7 +595,6 @@ void InitSettings(const std::string& executableDir) {
                      "saved\n",
                      executableDir.c_str());
         Store.FileName.clear();
-        Store.ByteOrderMark = false;
         return;
     }
     OpenSettings(dir + DefaultTitle(ExecutableName()));
@@ -540,8 +635,8 @@ std::string SettingsDir(const std::string& executableDir) {
 
 void FinalizeSettings() {
     CloseSettings();
-    Store.Lines.reset();
-    Store.ByteOrderMark = false;
+    Store.Open = false;
+    EmptyLines();
     Store.ExecutableDir.clear();
 }
 
@@ -560,18 +655,17 @@ bool OpenSettings(const std::string& name) {
     const std::size_t namePart = Store.FileName.find_last_of('/') + 1;
     if (Store.FileName.find('.', namePart) == std::string::npos) Store.FileName += ".ini";
 
-    Store.Lines.emplace();
-    Store.ByteOrderMark = false;
-    Store.ReadInPart = false;
-    const std::optional<TFileText> file = ReadFileText(Store.FileName);
+    Store.Open = true;
+    EmptyLines();
+    std::optional<TFileText> file = ReadFileText(Store.FileName);
     if (!file) return false;
-    *Store.Lines = ParseFileText(file->Text, Store.ByteOrderMark);
+    LoadLines(std::move(file->Text));
     Store.ReadInPart = !file->Whole;
     return true;
 }
 
 void SaveSettings() {
-    if (Store.FileName.empty() || !Store.Lines) return;
+    if (Store.FileName.empty() || !Store.Open) return;
     const std::string error =
         Store.ReadInPart ? "it is larger than 16 MiB and was read only in part, so it is kept"
                          : WriteSettingsFile(Store.FileName, SettingsText());
@@ -595,48 +689,48 @@ std::function<void(std::string_view step)>& SaveFaultHook() {
 }
 
 void LoadSettingsText(const std::string& text) {
-    Store.Lines = ParseFileText(text, Store.ByteOrderMark);
-    Store.ReadInPart = false;
+    LoadLines(text);
 }
 
 std::string SettingsText() {
     std::string text;
-    if (!Store.Lines) return text;
+    if (!Store.Open) return text;
     // Reading takes one mark off the front, so a first line that begins with those bytes
     // needs one in front of it to come back whole.
-    const std::vector<std::string>& lines = *Store.Lines;
-    if (Store.ByteOrderMark || (!lines.empty() && lines.front().starts_with(ByteOrderMark)))
-        text = ByteOrderMark;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
+    bool mark = Store.ByteOrderMark;
+    std::size_t size = 0;
+    ForEachLine([&](std::string_view line) {
+        if (size == 0 && line.starts_with(ByteOrderMark)) mark = true;
+        size += line.size() + 2;
+    });
+    // Sized once: the text of 16 MiB of line ends is twice that.
+    text.reserve(size + (mark ? ByteOrderMark.size() : 0));
+    if (mark) text = ByteOrderMark;
+    ForEachLine([&text](std::string_view line) { text.append(line).append("\r\n"); });
     return text;
 }
 
 int FindOrAddKey(const std::string& key) {
-    if (!Store.Lines) return -1;
-    std::vector<std::string>& lines = *Store.Lines;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (TabField(lines[i], 0) == key) return static_cast<int>(i);
-    }
-    lines.push_back(key);
-    return static_cast<int>(lines.size() - 1);
+    const std::optional<TKeyLine> found = FindOrAddLine(key);
+    return found ? static_cast<int>(found->Index) : -1;
 }
 
 std::string ReadString(const std::string& key) {
-    const int index = FindOrAddKey(key);
-    if (index < 0) return {};
-    const std::string& line = (*Store.Lines)[static_cast<std::size_t>(index)];
-    const int tab = PosCharFrom(1, '\t', line);
-    if (tab == 0) return {};
-    return line.substr(static_cast<std::size_t>(tab), MaxValueLength);
+    const std::optional<TKeyLine> found = FindOrAddLine(key);
+    if (!found) return {};
+    const std::size_t tab = found->Line.find('\t');
+    if (tab == std::string_view::npos) return {};
+    return std::string(found->Line.substr(tab + 1, MaxValueLength));
 }
 
 void WriteString(const std::string& key, const std::string& value) {
-    const int index = FindOrAddKey(key);
-    if (index < 0) return;
-    (*Store.Lines)[static_cast<std::size_t>(index)] = key + '\t' + value;
+    const std::optional<TKeyLine> found = FindOrAddLine(key);
+    if (!found) return;
+    std::string line = key + '\t' + value;
+    if (found->Index < Store.TextLines)
+        Store.Changed[found->Index] = std::move(line);
+    else
+        Store.Added[found->Index - Store.TextLines] = std::move(line);
 }
 
 std::int32_t ReadInteger(const std::string& key, std::int32_t defaultValue) {

@@ -524,6 +524,51 @@ TEST_F(SettingsTest, FileLargerThanTheReadingCapIsNeverRewritten) {
     EXPECT_TRUE(ReadAll(Path) == "Sectors\t9" + exact.substr(9));
 }
 
+// A file of 16 MiB of bare line ends holds 16.7 million empty lines: they are loaded, read and
+// saved within a little more than the file's own size. Run under an address-space limit, so that
+// a store costing many times that fails outright.
+TEST_F(SettingsTest, FileOfMillionsOfEmptyLinesIsHeldInLittleMoreThanItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+    constexpr std::size_t size = 16 * 1024 * 1024;
+    WriteAll(Path, std::string(size, '\n'));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process uses now, and room for the file's text and the saved text, CR LF each.
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(getpagesize()) +
+                             4 * size + 32 * 1024 * 1024;
+        const rlimit small{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &small) != 0) _exit(3);
+        try {
+            InitSettings(Dir);
+            const bool read = ReadInteger("Sectors", 12) == 12;
+            WriteInteger("Sectors", 5);
+            FinalizeSettings();
+            _exit(read ? 0 : 1);
+        } catch (const std::bad_alloc&) {
+            _exit(4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), 4) << "the store ran out of memory";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::string expected;
+    for (std::size_t i = 0; i < size; ++i)
+        expected += "\r\n";
+    expected += "Sectors\t5\r\n";
+    EXPECT_TRUE(ReadAll(Path) == expected);
+}
+
 TEST_F(SettingsTest, LinkToARegularFileIsWrittenThrough) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir + "real")));
     const std::string target = Dir + "real/settings.ini";
