@@ -46,6 +46,9 @@ constexpr int GripHeight = 50;
 struct TSettingsStore {
     std::string ExecutableDir;
     std::string FileName;
+    // The configuration folder the file goes in, created by the save when it is missing; empty
+    // for a file beside the executable.
+    std::string Folder;
     bool Open = false;
     // The lines as read, line ends and all. A file may hold millions of lines (16 MiB of line
     // ends), and a string for each would cost many times the file, so they stay in their text.
@@ -496,6 +499,21 @@ TReplaceResult ReplaceFile(const std::string& target, const struct stat* existin
     return {};
 }
 
+// Creates the folder and whatever is missing above it; "" when it is there, else the reason.
+// The path is used as the bytes it is: a home folder's name need not be UTF-8.
+std::string MakeFolders(const std::string& path) {
+    struct stat info = {};
+    if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? "" : std::strerror(ENOTDIR);
+    if (errno != ENOENT) return SystemError();
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string error = MakeFolders(path.substr(0, slash));
+        if (!error.empty()) return error;
+    }
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return SystemError();
+    return {};
+}
+
 // Writes the settings file; "" when done, else the reason. Nothing that is not a regular
 // file is ever replaced.
 std::string WriteSettingsFile(const std::string& fileName, const std::string& text) {
@@ -598,6 +616,7 @@ void InitSettings(const std::string& executableDir) {
         return;
     }
     OpenSettings(dir + DefaultTitle(ExecutableName()));
+    if (dir != executableDir) Store.Folder = dir.substr(0, dir.size() - 1);
 }
 
 namespace {
@@ -628,9 +647,7 @@ std::string SettingsDir(const std::string& executableDir) {
     }
     while (config.size() > 1 && config.back() == '/')
         config.pop_back();
-    const std::string dir = config + "/gyrovant";
-    QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(dir)));
-    return dir + '/';
+    return config + "/gyrovant/";
 }
 
 void FinalizeSettings() {
@@ -650,6 +667,7 @@ std::string DefaultTitle(const std::string& exeFileName) {
 
 bool OpenSettings(const std::string& name) {
     Store.FileName = name;
+    Store.Folder.clear();
     const std::size_t slash = Store.FileName.find_last_of('/');
     if (slash == std::string::npos) Store.FileName = Store.ExecutableDir + Store.FileName;
     const std::size_t namePart = Store.FileName.find_last_of('/') + 1;
@@ -666,9 +684,12 @@ bool OpenSettings(const std::string& name) {
 
 void SaveSettings() {
     if (Store.FileName.empty() || !Store.Open) return;
-    const std::string error =
-        Store.ReadInPart ? "it is larger than 16 MiB and was read only in part, so it is kept"
-                         : WriteSettingsFile(Store.FileName, SettingsText());
+    std::string error;
+    if (Store.ReadInPart)
+        error = "it is larger than 16 MiB and was read only in part, so it is kept";
+    else if (!Store.Folder.empty())
+        error = MakeFolders(Store.Folder);
+    if (error.empty()) error = WriteSettingsFile(Store.FileName, SettingsText());
     // One line, not a dialog: the game goes on (or ends) as it would.
     if (!error.empty())
         std::fprintf(stderr, "gyrovant: settings not saved to %s: %s\n", Store.FileName.c_str(),
@@ -678,6 +699,7 @@ void SaveSettings() {
 void CloseSettings() {
     SaveSettings();
     Store.FileName.clear();
+    Store.Folder.clear();
 }
 
 const std::string& SettingsFileName() {

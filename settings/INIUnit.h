@@ -23,9 +23,10 @@ void InitSettings(const std::string& executableDir);
 // The folder of the settings file, ending with '/', settled once at start-up. A portable
 // copy (a build tree or a copied folder) keeps it beside the executable. An installed copy
 // (InstalledDataDir) may not write there, so it keeps it in the player's configuration
-// folder, $XDG_CONFIG_HOME/gyrovant/ or $HOME/.config/gyrovant/, created when missing; a
-// relative XDG_CONFIG_HOME is ignored, and a HOME that is not an absolute path to a folder
-// is none. With neither, beside the executable if that folder may be written, else "".
+// folder, $XDG_CONFIG_HOME/gyrovant/ or $HOME/.config/gyrovant/, which the save creates when
+// it is missing; a relative XDG_CONFIG_HOME is ignored, and a HOME that is not an absolute
+// path to a folder is none. With neither, beside the executable if that folder may be
+// written, else "". The variables are taken as the bytes they hold, UTF-8 or not.
 std::string SettingsDir(const std::string& executableDir);
 // Shut-down, after every window is gone: saves the file, then closes the store. A closed
 // store reads empty text and ignores writes.

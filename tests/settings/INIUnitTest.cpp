@@ -738,6 +738,25 @@ TEST_F(SettingsTest, FailedSaveSaysWhereAndWhyInOneLine) {
     testing::internal::CaptureStderr();
     FinalizeSettings();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // An installed copy, and a home without .config that this user may not write: the reason is
+    // that of making the folder, not of the file that is then missing.
+    AsOrdinaryUser(Dir, [this] {
+        const std::string exeDir = Dir + "usr/games/", home = Dir + "home";
+        for (const std::string& dir : {exeDir, Dir + "usr/share/gyrovant", home})
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+        ASSERT_EQ(chmod(home.c_str(), 0555), 0);
+        if (access(home.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
+        TScopedEnv env;
+        env.Unset("XDG_CONFIG_HOME");
+        env.Set("HOME", home.c_str());
+        InitSettings(exeDir);
+        testing::internal::CaptureStderr();
+        FinalizeSettings();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "gyrovant: settings not saved to " + home + "/.config/gyrovant/" +
+                      DefaultTitle(ExecutableName()) + ".ini: Permission denied\n");
+    });
 }
 
 // An installed copy settles its configuration folder once, at start-up, to an absolute path.
@@ -812,6 +831,39 @@ TEST_F(SettingsTest, InstalledCopyKeepsItsFileInAnAbsoluteFolderSettledAtStart) 
                       .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                   QStringList());
     });
+}
+
+// HOME and XDG_CONFIG_HOME are the bytes the environment holds: a folder whose name is not UTF-8
+// is used as it is, neither replaced by another name nor made beside it.
+TEST_F(SettingsTest, ConfigurationFolderKeepsBytesThatAreNotUtf8) {
+    const std::string exeDir = Dir + "usr/games/";
+    for (const std::string& dir : {exeDir, Dir + "usr/share/gyrovant"})
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+    const std::string home = Dir + "h\xE9", xdg = Dir + "x\xFF";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    const std::string file = DefaultTitle(ExecutableName()) + ".ini";
+    const struct {
+        const char* xdg;
+        std::string expected;
+    } cases[] = {
+        {nullptr, home + "/.config/gyrovant/" + file},
+        {xdg.c_str(), xdg + "/gyrovant/" + file},
+    };
+    for (const auto& c : cases) {
+        TScopedEnv env;
+        env.Set("HOME", home.c_str());
+        c.xdg != nullptr ? env.Set("XDG_CONFIG_HOME", c.xdg) : env.Unset("XDG_CONFIG_HOME");
+        InitSettings(exeDir);
+        EXPECT_EQ(SettingsFileName(), c.expected);
+        WriteInteger("Sectors", 7);
+        FinalizeSettings();
+        InitSettings(exeDir);
+        EXPECT_EQ(ReadInteger("Sectors", 12), 7) << testing::PrintToString(c.expected);
+        FinalizeSettings();
+    }
+    struct stat info = {};
+    for (const std::string& replaced : {Dir + "h\xEF\xBF\xBD", Dir + "x\xEF\xBF\xBD"})
+        EXPECT_NE(stat(replaced.c_str(), &info), 0) << "made " << testing::PrintToString(replaced);
 }
 
 // A save stopped after any of its steps (kill -9, or a crash of the machine once what was
