@@ -450,13 +450,16 @@ std::string WriteInPlace(const std::string& target, const struct stat& expected,
 struct TReplaceResult {
     // "" when replaced, else the reason.
     std::string Error;
-    // No temporary could be made beside the target (a folder that takes no new files).
-    bool NoTemporary = false;
+    // The file cannot be replaced, but may be written in place: no temporary could be made
+    // beside it (a folder that takes no new files), or the temporary could not be given the
+    // file's owner and group (a file of another user in the player's folder).
+    bool InPlace = false;
 };
 
 // Writes the text to a new file beside the target and renames it over the target, so the
 // file is either the old one or the complete new one. A replaced file keeps its owner, group
-// and mode (root saving a player's file must not take it over).
+// and mode (root saving a player's file must not take it over); where it could not, it is
+// not replaced.
 TReplaceResult ReplaceFile(const std::string& target, const struct stat* existing,
                            const std::string& text) {
     const TPathParts parts = SplitPath(target);
@@ -481,8 +484,12 @@ TReplaceResult ReplaceFile(const std::string& target, const struct stat* existin
     bool written = true;
     if (existing != nullptr) {
         // Changing the owner clears set-id bits, so the mode comes after.
-        if (existing->st_uid != geteuid() || existing->st_gid != getegid())
-            (void)!fchown(fd, existing->st_uid, existing->st_gid);
+        if ((existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
+            fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+            const std::string error = SystemError();
+            unlink(temporary.c_str());
+            return {error, true};
+        }
         written = fchmod(fd, existing->st_mode & 07777) == 0;
     }
     if (written) Step("write temporary");
@@ -541,8 +548,7 @@ std::string WriteSettingsFile(const std::string& fileName, const std::string& te
     // Replacing a file with several names would part it from the others.
     if (exists && info.st_nlink > 1) return WriteInPlace(target, info, text);
     const TReplaceResult result = ReplaceFile(target, exists ? &info : nullptr, text);
-    // A folder that takes no new files may still hold a writable settings file.
-    if (result.NoTemporary && exists) return WriteInPlace(target, info, text);
+    if (result.InPlace && exists) return WriteInPlace(target, info, text);
     return result.Error;
 }
 

@@ -45,8 +45,9 @@ std::string DefaultTitle(const std::string& exeFileName);
 bool OpenSettings(const std::string& name);
 // Replaces the file with all lines, CR LF after each. The file always holds either the old
 // or the new settings, whenever the save stops: the old file is replaced only by a complete
-// new one. A file with several hard links, or in a folder that cannot take the new file
-// beside it, is rewritten in place so that an interrupted save still reads as the old text.
+// new one. A file with several hard links, in a folder that cannot take the new file beside
+// it, or whose owner or group a new file could not keep (another user's file in the player's
+// folder) is rewritten in place, so that an interrupted save still reads as the old text.
 // A link to a regular file is written through to its target; nothing that is not a regular
 // file (a directory, a device, a link to either) is ever replaced, nor a file whose mode
 // lets nobody write it (root included). A replaced file keeps its owner and mode.

@@ -624,6 +624,39 @@ TEST_F(SettingsTest, ReplacedFileKeepsItsOwnerAndMode) {
     EXPECT_EQ(ReadAll(Path), "Sectors\t8\r\n");
 }
 
+// A file the player may write but does not own (root's, left by a save under sudo) would become
+// the player's if it were replaced: it is written in place and keeps its owner and group.
+TEST_F(SettingsTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+    } cases[] = {{"root's file", 0, 0}, {"the player's file in root's group", uid, 0}};
+    for (const auto& c : cases) {
+        WriteAll(Path, "Sectors\t7\r\n");
+        ASSERT_EQ(chown(Path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(Path.c_str(), 0666), 0);
+        struct stat before = {};
+        ASSERT_EQ(stat(Path.c_str(), &before), 0);
+        AsOrdinaryUser(Dir, [&] {
+            InitSettings(Dir);
+            WriteString("Sectors", "8 and a longer value than before");
+            FinalizeSettings();
+        });
+        struct stat after = {};
+        ASSERT_EQ(stat(Path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner) << c.name;
+        EXPECT_EQ(after.st_gid, c.group) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, 0666u) << c.name;
+        EXPECT_EQ(ReadAll(Path), "Sectors\t8 and a longer value than before\r\n") << c.name;
+        EXPECT_EQ(DirEntries(), std::vector<std::string>{Path.substr(Dir.size())}) << c.name;
+    }
+}
+
 // A save killed before its rename leaves its temporary; the next save removes it, and only
 // temporaries of its own name that no running save holds.
 TEST_F(SettingsTest, NextSaveRemovesStaleTemporaries) {
