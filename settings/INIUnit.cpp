@@ -71,9 +71,8 @@ TSettingsStore Store;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // CR LF, a lone LF and a lone CR each end a line; a last line without an end still counts.
-// Every other byte, NUL included, belongs to its line.
-
-// The end of the line that starts at pos: its first CR or LF, else the end of the text.
+// Every other byte, NUL included, belongs to its line. The end of the line that starts at pos:
+// its first CR or LF, else the end of the text.
 std::size_t LineEnd(std::string_view text, std::size_t pos) {
     const std::size_t end = text.find_first_of("\r\n", pos);
     return end == std::string_view::npos ? text.size() : end;
