@@ -2,6 +2,9 @@
 
 #include "lib/WindowsLib.h"
 
+#include <QByteArray>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -42,6 +45,46 @@ void AnswerInfoSwitches(int argc, char** argv) {
         return;
     }
     std::exit(0);
+}
+
+namespace {
+
+// A number as Qt reads it, from 0.1 to 10.
+bool IsScaleFactor(const QByteArray& text) {
+    bool ok = false;
+    const double factor = text.toDouble(&ok);
+    return ok && std::isfinite(factor) && factor >= 0.1 && factor <= 10;
+}
+
+bool IsScreenScaleFactorList(const QByteArray& text) {
+    for (const QByteArray& entry : text.split(';')) {
+        // An empty entry is no factor, and Qt passes over it.
+        if (!entry.isEmpty() && !IsScaleFactor(entry.mid(entry.lastIndexOf('=') + 1))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void IgnoreBadScaleFactors() {
+    const struct {
+        const char* Name;
+        bool (*Valid)(const QByteArray&);
+    } variables[] = {{"QT_SCALE_FACTOR", IsScaleFactor},
+                     {"QT_SCREEN_SCALE_FACTORS", IsScreenScaleFactorList}};
+    for (const auto& variable : variables) {
+        const QByteArray value = qgetenv(variable.Name);
+        if (value.isEmpty() || variable.Valid(value)) continue;
+        // The value as it was given, but on one line.
+        QByteArray shown = value;
+        for (char& c : shown) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        }
+        std::fprintf(stderr,
+                     "gyrovant: %s=\"%s\" ignored: a scale factor is a number from 0.1 to 10\n",
+                     variable.Name, shown.constData());
+        qunsetenv(variable.Name);
+    }
 }
 
 } // namespace gyrovant

@@ -10,4 +10,11 @@ namespace gyrovant {
 // is ignored), so unknown arguments are no error here.
 void AnswerInfoSwitches(int argc, char** argv);
 
+// Qt's scale variables, QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS (";"-separated factors,
+// each alone or after "screen="), take effect only as finite numbers from 0.1 to 10; Qt
+// itself takes any number, and 0 leaves the game with no visible window. A variable with any
+// other factor is removed before Qt starts, with one line on standard error, so the game
+// starts at scale 1; the other variables still reach Qt.
+void IgnoreBadScaleFactors();
+
 } // namespace gyrovant

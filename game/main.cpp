@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
     AnswerInfoSwitches(argc, argv);
     // Qt's own options (-title, -geometry, -style, -reverse, -platform ...) are not the
     // player's: the application object sees only the program's name, and the arguments are
-    // the program's alone. Qt's environment variables still reach it.
+    // the program's alone. Qt's environment variables still reach it, but for a scale factor
+    // no window could be shown at.
+    IgnoreBadScaleFactors();
     SetCommandLineArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argv[0], nullptr};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of how the real game starts in odd surroundings, under Xvfb without a window
-# manager: Qt's own command-line options must not take effect, and a window stored where no
-# monitor shows it (a monitor that is gone) must come back onto one. Two monitors are made on
+# manager: Qt's own command-line options must not take effect, nor a scale factor the game
+# cannot be shown at, and a window stored where no monitor shows it (a monitor that is gone)
+# must come back onto one. Two monitors are made on
 # one 3200 x 1080 screen with xrandr: 1920 x 1080 at the left, 1280 x 720 at the right, so the
 # area below the right one is on the screen but on no monitor.
 # Usage: e2e-start.sh <gyrovant executable>
@@ -30,9 +31,10 @@ cp "$exe" "$work/gyrovant"
 start_game() { # ini args...
     printf '%b' "$1" > "$work/gyrovant.ini"
     shift
-    (cd "$work" && exec ./gyrovant "$@") &
+    (cd "$work" && exec ./gyrovant "$@" 2>"$work/stderr") &
     game=$!
-    main=$(pass_new_game_dialog) || fail "the game's windows did not appear (args: $*)"
+    main=$(pass_new_game_dialog) ||
+        fail "the game's windows did not appear (args: $*): $(cat "$work/stderr")"
     sleep 0.5
 }
 
@@ -63,6 +65,27 @@ xdotool key Escape
 sleep 0.3
 quit_game
 echo "Qt's options: ignored"
+
+# --- Scale factors Qt takes but the game cannot be shown at (0 gave no window at all, 1000
+# windows of 32767 pixels): the variable is ignored with one line, and the game starts at
+# scale 1. A valid one beside it still takes effect.
+for case in "QT_SCALE_FACTOR=0:519 464" "QT_SCALE_FACTOR=-1:519 464" \
+    "QT_SCALE_FACTOR=1000:519 464" "QT_SCALE_FACTOR=nan:519 464" \
+    "QT_SCREEN_SCALE_FACTORS=screen=2;0:519 464" "QT_SCREEN_SCALE_FACTORS=0.05 QT_SCALE_FACTOR=2:1038 928"; do
+    variables=${case%%:*} size=${case#*:}
+    # shellcheck disable=SC2086,SC2163 # the variables are words
+    export $variables
+    start_game ''
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+    read -r _ _ w h <<<"$(geometry "$main")"
+    quit_game
+    [ "$w $h" = "$size" ] || fail "$variables: the main window is ${w}x$h, expected ${size/ /x}"
+    said=$(grep -c '^gyrovant: QT_.*ignored' "$work/stderr" || true)
+    [ "$said" = 1 ] || fail "$variables: $said lines about it: $(cat "$work/stderr")"
+    grep -q $'^WinMainFormWidth\t519\r$' "$work/gyrovant.ini" ||
+        fail "$variables: saved $(grep '^WinMainForm' "$work/gyrovant.ini" | tr -d '\r' | tr '\n' ' ')"
+    echo "$variables: ignored, the main window is ${w}x$h"
+done
 
 # --- Monitors: a position no monitor shows comes back onto the nearest one, whole; one that
 # shows the window's top-left corner is kept exactly.

@@ -6,10 +6,6 @@
 #include "platform/Form.h"
 #include "platform/Services.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRect>
 #include <algorithm>
 #include <array>
@@ -19,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <random>
 #include <sys/file.h>
@@ -40,10 +37,24 @@ constexpr double MaxDeviceSide = 16384;
 struct TSettingsStore {
     std::string ExecutableDir;
     std::string FileName;
-    // Absent while the store is closed.
-    std::optional<std::vector<std::string>> Lines;
+    // The configuration folder the file goes in, created by the save when it is missing; empty
+    // for a file beside the executable.
+    std::string Folder;
+    bool Open = false;
+    // The lines as read, line ends and all. A file may hold millions of lines (16 MiB of line
+    // ends), and a string for each would cost many times the file, so they stay in their text.
+    std::string Text;
+    std::size_t TextLines = 0;
+    // Lines of the text written since, by index. Writing keeps a line's key, so finding a key
+    // needs only the text.
+    std::map<std::size_t, std::string> Changed;
+    // Lines added after the text's.
+    std::vector<std::string> Added;
     // The file began with a UTF-8 byte order mark, which is written back in front.
     bool ByteOrderMark = false;
+    // Only the file's first MaxFileSize bytes were read: writing the lines back would lose the
+    // rest, so the file is left as it is.
+    bool ReadInPart = false;
 };
 
 TSettingsStore Store;
@@ -51,24 +62,98 @@ TSettingsStore Store;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // CR LF, a lone LF and a lone CR each end a line; a last line without an end still counts.
-// Every other byte, NUL included, belongs to its line.
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.emplace_back(text.substr(start, i - start));
-        ++i;
-        if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
-        start = i;
+// Every other byte, NUL included, belongs to its line. The end of the line that starts at pos:
+// its first CR or LF, else the end of the text.
+std::size_t LineEnd(std::string_view text, std::size_t pos) {
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// The start of the line after the one that ends at end.
+std::size_t NextLine(std::string_view text, std::size_t end) {
+    if (end == text.size()) return end;
+    return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+}
+
+// The number of lines that end before pos.
+std::size_t LinesBefore(std::string_view text, std::size_t pos) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < pos; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
     }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
+}
+
+// Calls visit(line) for every line in order: the text's, the written ones in their place, then
+// the added ones.
+template <class TVisit> void ForEachLine(const TVisit& visit) {
+    const std::string_view text = Store.Text;
+    auto changed = Store.Changed.begin();
+    std::size_t index = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++index) {
+        const std::size_t end = LineEnd(text, pos);
+        if (changed != Store.Changed.end() && changed->first == index) {
+            visit(std::string_view(changed->second));
+            ++changed;
+        } else {
+            visit(text.substr(pos, end - pos));
+        }
+        pos = NextLine(text, end);
+    }
+    for (const std::string& line : Store.Added)
+        visit(std::string_view(line));
+}
+
+std::string_view KeyOf(std::string_view line) {
+    return line.substr(0, line.find('\t'));
+}
+
+struct TKeyLine {
+    std::size_t Index;
+    std::string_view Line;
+};
+
+// The first line whose key is the given key. The text is searched for the key itself, which is
+// far quicker than going through millions of lines one by one.
+std::optional<TKeyLine> FindLine(const std::string& key) {
+    const std::string_view text = Store.Text;
+    // A key with a TAB or a line end is in no line of the text.
+    const bool plain = key.find_first_of("\t\r\n") == std::string::npos;
+    for (std::size_t pos = plain ? text.find(key) : std::string_view::npos; pos < text.size();
+         pos = text.find(key, pos + 1)) {
+        const bool lineStart =
+            pos == 0 || text[pos - 1] == '\n' || (text[pos - 1] == '\r' && text[pos] != '\n');
+        const std::size_t after = pos + key.size();
+        if (!lineStart || (after < text.size() && text[after] != '\t' && text[after] != '\r' &&
+                           text[after] != '\n'))
+            continue;
+        const std::size_t index = LinesBefore(text, pos);
+        const auto changed = Store.Changed.find(index);
+        if (changed != Store.Changed.end()) return TKeyLine{index, changed->second};
+        return TKeyLine{index, text.substr(pos, LineEnd(text, pos) - pos)};
+    }
+    for (std::size_t i = 0; i < Store.Added.size(); ++i) {
+        if (KeyOf(Store.Added[i]) == key) return TKeyLine{Store.TextLines + i, Store.Added[i]};
+    }
+    return std::nullopt;
+}
+
+// FindOrAddKey's line; nothing while the store is closed.
+std::optional<TKeyLine> FindOrAddLine(const std::string& key) {
+    if (!Store.Open) return std::nullopt;
+    if (std::optional<TKeyLine> found = FindLine(key)) return found;
+    Store.Added.push_back(key);
+    return TKeyLine{Store.TextLines + Store.Added.size() - 1, Store.Added.back()};
+}
+
+void EmptyLines() {
+    Store.Text = std::string();
+    Store.TextLines = 0;
+    Store.Changed.clear();
+    Store.Added.clear();
+    Store.ByteOrderMark = false;
+    Store.ReadInPart = false;
 }
 
 // A save in place appends the new text as a pending record before it overwrites the old one:
@@ -148,12 +233,21 @@ std::string_view SettledText(std::string_view text) {
     return text;
 }
 
-// The lines of a file's text: a pending save settled, a byte order mark set aside.
-std::vector<std::string> ParseFileText(std::string_view text, bool& byteOrderMark) {
-    text = SettledText(text);
-    byteOrderMark = text.starts_with(ByteOrderMark);
-    if (byteOrderMark) text.remove_prefix(ByteOrderMark.size());
-    return SplitLines(text);
+// A file's text as the lines: a pending save settled, a byte order mark set aside. The text is
+// cut down where it lies, as it may be 16 MiB.
+void LoadLines(std::string text) {
+    const std::string_view settled = SettledText(text);
+    const std::size_t offset = static_cast<std::size_t>(settled.data() - text.data());
+    text.resize(offset + settled.size());
+    text.erase(0, offset);
+    EmptyLines();
+    Store.ByteOrderMark = text.starts_with(ByteOrderMark);
+    if (Store.ByteOrderMark) text.erase(0, ByteOrderMark.size());
+    Store.Text = std::move(text);
+    const std::string_view lines = Store.Text;
+    for (std::size_t pos = 0; pos < lines.size(); pos = NextLine(lines, LineEnd(lines, pos)))
+        ++Store.TextLines;
+    Store.Open = true;
 }
 
 std::function<void(std::string_view)>& FaultHook() {
@@ -180,23 +274,39 @@ private:
     int FFd;
 };
 
+struct TFileText {
+    std::string Text;
+    // False when the file holds more than the MaxFileSize bytes read.
+    bool Whole = true;
+};
+
 // The first MaxFileSize bytes of a regular file; nothing for anything else. The type is
 // checked before opening, so a device is never opened, and again on the open file, so a
 // FIFO swapped in meanwhile cannot block (the open does not wait for a writer).
-std::optional<std::string> ReadFileText(const std::string& fileName) {
+std::optional<TFileText> ReadFileText(const std::string& fileName) {
     struct stat info = {};
     if (stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     const TFileDescriptor file(
         open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    std::string text;
+    TFileText result;
+    std::string& text = result.Text;
     text.resize(std::min(MaxFileSize, static_cast<std::size_t>(std::max<off_t>(info.st_size, 0))));
     std::size_t done = 0;
     for (;;) {
         if (done == text.size()) {
+            if (done == MaxFileSize) {
+                // One byte more tells whether anything lies beyond the cap.
+                char more = 0;
+                ssize_t got = 0;
+                do
+                    got = read(file.Get(), &more, 1);
+                while (got < 0 && errno == EINTR);
+                result.Whole = got == 0;
+                break;
+            }
             // The file grew since fstat; read on up to the cap.
-            if (done == MaxFileSize) break;
             text.resize(std::min(MaxFileSize, done + 65536));
         }
         const ssize_t got = read(file.Get(), text.data() + done, text.size() - done);
@@ -206,7 +316,7 @@ std::optional<std::string> ReadFileText(const std::string& fileName) {
         done += static_cast<std::size_t>(got);
     }
     text.resize(done);
-    return text;
+    return result;
 }
 
 // False with errno set when the text could not be written whole; a short write without an
@@ -298,8 +408,8 @@ std::string WriteInPlace(const std::string& target, const struct stat& expected,
     const off_t newSize = static_cast<off_t>(text.size());
     // Beyond both texts, so that writing the new one over the old cannot touch it.
     const off_t recordAt = std::max(oldSize, newSize);
-    const std::string record = PendingHeader(static_cast<std::size_t>(oldSize), text) + text;
-    const off_t end = recordAt + static_cast<off_t>(record.size());
+    const std::string header = PendingHeader(static_cast<std::size_t>(oldSize), text);
+    const off_t end = recordAt + static_cast<off_t>(header.size() + text.size());
     // Gives back whatever was added, so the file is the old text exactly.
     const auto undo = [&] {
         const int error = errno;
@@ -312,7 +422,9 @@ std::string WriteInPlace(const std::string& target, const struct stat& expected,
         errno != ENOSYS)
         return undo();
     Step("append");
-    if (!WriteAllAt(fd, record, recordAt)) return undo();
+    if (!WriteAllAt(fd, header, recordAt) ||
+        !WriteAllAt(fd, text, recordAt + static_cast<off_t>(header.size())))
+        return undo();
     Step("sync record");
     if (fsync(fd) != 0) return undo();
     // From here on the file reads as the new text.
@@ -328,13 +440,16 @@ std::string WriteInPlace(const std::string& target, const struct stat& expected,
 struct TReplaceResult {
     // "" when replaced, else the reason.
     std::string Error;
-    // No temporary could be made beside the target (a folder that takes no new files).
-    bool NoTemporary = false;
+    // The file cannot be replaced, but may be written in place: no temporary could be made
+    // beside it (a folder that takes no new files), or the temporary could not be given the
+    // file's owner and group (a file of another user in the player's folder).
+    bool InPlace = false;
 };
 
 // Writes the text to a new file beside the target and renames it over the target, so the
 // file is either the old one or the complete new one. A replaced file keeps its owner, group
-// and mode (root saving a player's file must not take it over).
+// and mode (root saving a player's file must not take it over); where it could not, it is
+// not replaced.
 TReplaceResult ReplaceFile(const std::string& target, const struct stat* existing,
                            const std::string& text) {
     const TPathParts parts = SplitPath(target);
@@ -359,8 +474,12 @@ TReplaceResult ReplaceFile(const std::string& target, const struct stat* existin
     bool written = true;
     if (existing != nullptr) {
         // Changing the owner clears set-id bits, so the mode comes after.
-        if (existing->st_uid != geteuid() || existing->st_gid != getegid())
-            (void)!fchown(fd, existing->st_uid, existing->st_gid);
+        if ((existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
+            fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+            const std::string error = SystemError();
+            unlink(temporary.c_str());
+            return {error, true};
+        }
         written = fchmod(fd, existing->st_mode & 07777) == 0;
     }
     if (written) Step("write temporary");
@@ -374,6 +493,21 @@ TReplaceResult ReplaceFile(const std::string& target, const struct stat* existin
         unlink(temporary.c_str());
         return {error};
     }
+    return {};
+}
+
+// Creates the folder and whatever is missing above it; "" when it is there, else the reason.
+// The path is used as the bytes it is: a home folder's name need not be UTF-8.
+std::string MakeFolders(const std::string& path) {
+    struct stat info = {};
+    if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? "" : std::strerror(ENOTDIR);
+    if (errno != ENOENT) return SystemError();
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string error = MakeFolders(path.substr(0, slash));
+        if (!error.empty()) return error;
+    }
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return SystemError();
     return {};
 }
 
@@ -404,8 +538,7 @@ std::string WriteSettingsFile(const std::string& fileName, const std::string& te
     // Replacing a file with several names would part it from the others.
     if (exists && info.st_nlink > 1) return WriteInPlace(target, info, text);
     const TReplaceResult result = ReplaceFile(target, exists ? &info : nullptr, text);
-    // A folder that takes no new files may still hold a writable settings file.
-    if (result.NoTemporary && exists) return WriteInPlace(target, info, text);
+    if (result.InPlace && exists) return WriteInPlace(target, info, text);
     return result.Error;
 }
 
@@ -426,7 +559,8 @@ void InitSettings() {
 
 void InitSettings(const std::string& executableDir) {
     Store.ExecutableDir = executableDir;
-    Store.Lines.emplace();
+    Store.Open = true;
+    EmptyLines();
     const std::string dir = SettingsDir(executableDir);
     if (dir.empty()) {
         std::fprintf(stderr,
@@ -434,10 +568,10 @@ void InitSettings(const std::string& executableDir) {
                      "saved\n",
                      executableDir.c_str());
         Store.FileName.clear();
-        Store.ByteOrderMark = false;
         return;
     }
     OpenSettings(dir + DefaultTitle(ExecutableName()));
+    if (dir != executableDir) Store.Folder = dir.substr(0, dir.size() - 1);
 }
 
 namespace {
@@ -468,15 +602,13 @@ std::string SettingsDir(const std::string& executableDir) {
     }
     while (config.size() > 1 && config.back() == '/')
         config.pop_back();
-    const std::string dir = config + "/gyrovant";
-    QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(dir)));
-    return dir + '/';
+    return config + "/gyrovant/";
 }
 
 void FinalizeSettings() {
     CloseSettings();
-    Store.Lines.reset();
-    Store.ByteOrderMark = false;
+    Store.Open = false;
+    EmptyLines();
     Store.ExecutableDir.clear();
 }
 
@@ -490,22 +622,29 @@ std::string DefaultTitle(const std::string& exeFileName) {
 
 bool OpenSettings(const std::string& name) {
     Store.FileName = name;
+    Store.Folder.clear();
     const std::size_t slash = Store.FileName.find_last_of('/');
     if (slash == std::string::npos) Store.FileName = Store.ExecutableDir + Store.FileName;
     const std::size_t namePart = Store.FileName.find_last_of('/') + 1;
     if (Store.FileName.find('.', namePart) == std::string::npos) Store.FileName += ".ini";
 
-    Store.Lines.emplace();
-    Store.ByteOrderMark = false;
-    std::optional<std::string> text = ReadFileText(Store.FileName);
-    if (!text) return false;
-    *Store.Lines = ParseFileText(*text, Store.ByteOrderMark);
+    Store.Open = true;
+    EmptyLines();
+    std::optional<TFileText> file = ReadFileText(Store.FileName);
+    if (!file) return false;
+    LoadLines(std::move(file->Text));
+    Store.ReadInPart = !file->Whole;
     return true;
 }
 
 void SaveSettings() {
-    if (Store.FileName.empty() || !Store.Lines) return;
-    const std::string error = WriteSettingsFile(Store.FileName, SettingsText());
+    if (Store.FileName.empty() || !Store.Open) return;
+    std::string error;
+    if (Store.ReadInPart)
+        error = "it is larger than 16 MiB and was read only in part, so it is kept";
+    else if (!Store.Folder.empty())
+        error = MakeFolders(Store.Folder);
+    if (error.empty()) error = WriteSettingsFile(Store.FileName, SettingsText());
     // One line, not a dialog: the game goes on (or ends) as it would.
     if (!error.empty())
         std::fprintf(stderr, "gyrovant: settings not saved to %s: %s\n", Store.FileName.c_str(),
@@ -515,6 +654,7 @@ void SaveSettings() {
 void CloseSettings() {
     SaveSettings();
     Store.FileName.clear();
+    Store.Folder.clear();
 }
 
 const std::string& SettingsFileName() {
@@ -526,47 +666,48 @@ std::function<void(std::string_view step)>& SaveFaultHook() {
 }
 
 void LoadSettingsText(const std::string& text) {
-    Store.Lines = ParseFileText(text, Store.ByteOrderMark);
+    LoadLines(text);
 }
 
 std::string SettingsText() {
     std::string text;
-    if (!Store.Lines) return text;
+    if (!Store.Open) return text;
     // Reading takes one mark off the front, so a first line that begins with those bytes
     // needs one in front of it to come back whole.
-    const std::vector<std::string>& lines = *Store.Lines;
-    if (Store.ByteOrderMark || (!lines.empty() && lines.front().starts_with(ByteOrderMark)))
-        text = ByteOrderMark;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
+    bool mark = Store.ByteOrderMark;
+    std::size_t size = 0;
+    ForEachLine([&](std::string_view line) {
+        if (size == 0 && line.starts_with(ByteOrderMark)) mark = true;
+        size += line.size() + 2;
+    });
+    // Sized once: the text of 16 MiB of line ends is twice that.
+    text.reserve(size + (mark ? ByteOrderMark.size() : 0));
+    if (mark) text = ByteOrderMark;
+    ForEachLine([&text](std::string_view line) { text.append(line).append("\r\n"); });
     return text;
 }
 
 int FindOrAddKey(const std::string& key) {
-    if (!Store.Lines) return -1;
-    std::vector<std::string>& lines = *Store.Lines;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (TabField(lines[i], 0) == key) return static_cast<int>(i);
-    }
-    lines.push_back(key);
-    return static_cast<int>(lines.size() - 1);
+    const std::optional<TKeyLine> found = FindOrAddLine(key);
+    return found ? static_cast<int>(found->Index) : -1;
 }
 
 std::string ReadString(const std::string& key) {
-    const int index = FindOrAddKey(key);
-    if (index < 0) return {};
-    const std::string& line = (*Store.Lines)[static_cast<std::size_t>(index)];
-    const int tab = PosCharFrom(1, '\t', line);
-    if (tab == 0) return {};
-    return line.substr(static_cast<std::size_t>(tab), MaxValueLength);
+    const std::optional<TKeyLine> found = FindOrAddLine(key);
+    if (!found) return {};
+    const std::size_t tab = found->Line.find('\t');
+    if (tab == std::string_view::npos) return {};
+    return std::string(found->Line.substr(tab + 1, MaxValueLength));
 }
 
 void WriteString(const std::string& key, const std::string& value) {
-    const int index = FindOrAddKey(key);
-    if (index < 0) return;
-    (*Store.Lines)[static_cast<std::size_t>(index)] = key + '\t' + value;
+    const std::optional<TKeyLine> found = FindOrAddLine(key);
+    if (!found) return;
+    std::string line = key + '\t' + value;
+    if (found->Index < Store.TextLines)
+        Store.Changed[found->Index] = std::move(line);
+    else
+        Store.Added[found->Index - Store.TextLines] = std::move(line);
 }
 
 std::int32_t ReadInteger(const std::string& key, std::int32_t defaultValue) {

@@ -23,9 +23,10 @@ void InitSettings(const std::string& executableDir);
 // The folder of the settings file, ending with '/', settled once at start-up. A portable
 // copy (a build tree or a copied folder) keeps it beside the executable. An installed copy
 // (InstalledDataDir) may not write there, so it keeps it in the player's configuration
-// folder, $XDG_CONFIG_HOME/gyrovant/ or $HOME/.config/gyrovant/, created when missing; a
-// relative XDG_CONFIG_HOME is ignored, and a HOME that is not an absolute path to a folder
-// is none. With neither, beside the executable if that folder may be written, else "".
+// folder, $XDG_CONFIG_HOME/gyrovant/ or $HOME/.config/gyrovant/, which the save creates when
+// it is missing; a relative XDG_CONFIG_HOME is ignored, and a HOME that is not an absolute
+// path to a folder is none. With neither, beside the executable if that folder may be
+// written, else "". The variables are taken as the bytes they hold, UTF-8 or not.
 std::string SettingsDir(const std::string& executableDir);
 // Shut-down, after every window is gone: saves the file, then closes the store. A closed
 // store reads empty text and ignores writes.
@@ -38,13 +39,15 @@ std::string DefaultTitle(const std::string& exeFileName);
 // Settles the file name (executable directory in front when the name has none, ".ini"
 // appended when the name has no extension) and loads the file; true when a file was read.
 // Only a regular file is read, and only its first 16 MiB; anything else in its place (a
-// FIFO, a device, a directory) reads as no file. A UTF-8 byte order mark at the start is
-// not part of the first line; it is written back.
+// FIFO, a device, a directory) reads as no file. A file larger than that is played with
+// what was read and never written: saving it would lose the rest. A UTF-8 byte order mark
+// at the start is not part of the first line; it is written back.
 bool OpenSettings(const std::string& name);
 // Replaces the file with all lines, CR LF after each. The file always holds either the old
 // or the new settings, whenever the save stops: the old file is replaced only by a complete
-// new one. A file with several hard links, or in a folder that cannot take the new file
-// beside it, is rewritten in place so that an interrupted save still reads as the old text.
+// new one. A file with several hard links, in a folder that cannot take the new file beside
+// it, or whose owner or group a new file could not keep (another user's file in the player's
+// folder) is rewritten in place, so that an interrupted save still reads as the old text.
 // A link to a regular file is written through to its target; nothing that is not a regular
 // file (a directory, a device, a link to either) is ever replaced, nor a file whose mode
 // lets nobody write it (root included). A replaced file keeps its owner and mode.

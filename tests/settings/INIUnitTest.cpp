@@ -494,16 +494,79 @@ TEST_F(SettingsTest, OnlyRegularFilesAreReadAndNothingElseIsReplaced) {
         EXPECT_TRUE(stat(Path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
         alarm(0);
         ASSERT_EQ(unlink(Path.c_str()), 0);
-
-        // A huge file: the first 16 MiB are read (and written back), the rest is ignored.
-        const std::string head = "Sectors\t5\r\n" + std::string(16 * 1024 * 1024, 'x');
-        Start(head + "\r\nRevs\t3\r\n");
-        EXPECT_EQ(ReadInteger("Sectors", 12), 5);
-        EXPECT_EQ(ReadInteger("Revs", 6), 6);
-        FinalizeSettings();
-        EXPECT_EQ(QFileInfo(QString::fromStdString(Path)).size(),
-                  static_cast<qint64>(16 * 1024 * 1024 + 2 + std::string("Revs\r\n").size()));
     });
+}
+
+// Only the first 16 MiB of a file are read. A file with more is played with what was read and
+// left as it is, since writing back the part read would lose the rest; one line says so. A
+// file of exactly 16 MiB is read whole and saved.
+TEST_F(SettingsTest, FileLargerThanTheReadingCapIsNeverRewritten) {
+    constexpr std::size_t cap = 16 * 1024 * 1024;
+    const std::string head = "Sectors\t5\r\nFiller0\t";
+    const std::string over = head + std::string(cap, 'x') + "\r\nRevs\t3\r\n";
+    Start(over);
+    EXPECT_EQ(ReadInteger("Sectors", 12), 5);
+    EXPECT_EQ(ReadInteger("Revs", 6), 6) << "a key past the cap";
+    WriteInteger("Sectors", 9);
+    testing::internal::CaptureStderr();
+    FinalizeSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gyrovant: settings not saved to " + Path +
+                  ": it is larger than 16 MiB and was read only in part, so it is kept\n");
+    EXPECT_TRUE(ReadAll(Path) == over) << "the file was rewritten";
+
+    const std::string exact = head + std::string(cap - head.size() - 2, 'x') + "\r\n";
+    Start(exact);
+    WriteInteger("Sectors", 9);
+    testing::internal::CaptureStderr();
+    FinalizeSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(ReadAll(Path) == "Sectors\t9" + exact.substr(9));
+}
+
+// A file of 16 MiB of bare line ends holds 16.7 million empty lines: they are loaded, read and
+// saved within a little more than the file's own size. Run under an address-space limit, so that
+// a store costing many times that fails outright.
+TEST_F(SettingsTest, FileOfMillionsOfEmptyLinesIsHeldInLittleMoreThanItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+    constexpr std::size_t size = 16 * 1024 * 1024;
+    WriteAll(Path, std::string(size, '\n'));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process uses now, and room for the file's text and the saved text, CR LF each.
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(getpagesize()) +
+                             4 * size + 32 * 1024 * 1024;
+        const rlimit small{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &small) != 0) _exit(3);
+        try {
+            InitSettings(Dir);
+            const bool read = ReadInteger("Sectors", 12) == 12;
+            WriteInteger("Sectors", 5);
+            FinalizeSettings();
+            _exit(read ? 0 : 1);
+        } catch (const std::bad_alloc&) {
+            _exit(4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), 4) << "the store ran out of memory";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::string expected;
+    for (std::size_t i = 0; i < size; ++i)
+        expected += "\r\n";
+    expected += "Sectors\t5\r\n";
+    EXPECT_TRUE(ReadAll(Path) == expected);
 }
 
 TEST_F(SettingsTest, LinkToARegularFileIsWrittenThrough) {
@@ -559,6 +622,39 @@ TEST_F(SettingsTest, ReplacedFileKeepsItsOwnerAndMode) {
     EXPECT_EQ(info.st_gid, gid);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadAll(Path), "Sectors\t8\r\n");
+}
+
+// A file the player may write but does not own (root's, left by a save under sudo) would become
+// the player's if it were replaced: it is written in place and keeps its owner and group.
+TEST_F(SettingsTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+    } cases[] = {{"root's file", 0, 0}, {"the player's file in root's group", uid, 0}};
+    for (const auto& c : cases) {
+        WriteAll(Path, "Sectors\t7\r\n");
+        ASSERT_EQ(chown(Path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(Path.c_str(), 0666), 0);
+        struct stat before = {};
+        ASSERT_EQ(stat(Path.c_str(), &before), 0);
+        AsOrdinaryUser(Dir, [&] {
+            InitSettings(Dir);
+            WriteString("Sectors", "8 and a longer value than before");
+            FinalizeSettings();
+        });
+        struct stat after = {};
+        ASSERT_EQ(stat(Path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner) << c.name;
+        EXPECT_EQ(after.st_gid, c.group) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, 0666u) << c.name;
+        EXPECT_EQ(ReadAll(Path), "Sectors\t8 and a longer value than before\r\n") << c.name;
+        EXPECT_EQ(DirEntries(), std::vector<std::string>{Path.substr(Dir.size())}) << c.name;
+    }
 }
 
 // A save killed before its rename leaves its temporary; the next save removes it, and only
@@ -675,6 +771,25 @@ TEST_F(SettingsTest, FailedSaveSaysWhereAndWhyInOneLine) {
     testing::internal::CaptureStderr();
     FinalizeSettings();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // An installed copy, and a home without .config that this user may not write: the reason is
+    // that of making the folder, not of the file that is then missing.
+    AsOrdinaryUser(Dir, [this] {
+        const std::string exeDir = Dir + "usr/games/", home = Dir + "home";
+        for (const std::string& dir : {exeDir, Dir + "usr/share/gyrovant", home})
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+        ASSERT_EQ(chmod(home.c_str(), 0555), 0);
+        if (access(home.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
+        TScopedEnv env;
+        env.Unset("XDG_CONFIG_HOME");
+        env.Set("HOME", home.c_str());
+        InitSettings(exeDir);
+        testing::internal::CaptureStderr();
+        FinalizeSettings();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "gyrovant: settings not saved to " + home + "/.config/gyrovant/" +
+                      DefaultTitle(ExecutableName()) + ".ini: Permission denied\n");
+    });
 }
 
 // An installed copy settles its configuration folder once, at start-up, to an absolute path.
@@ -749,6 +864,39 @@ TEST_F(SettingsTest, InstalledCopyKeepsItsFileInAnAbsoluteFolderSettledAtStart) 
                       .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                   QStringList());
     });
+}
+
+// HOME and XDG_CONFIG_HOME are the bytes the environment holds: a folder whose name is not UTF-8
+// is used as it is, neither replaced by another name nor made beside it.
+TEST_F(SettingsTest, ConfigurationFolderKeepsBytesThatAreNotUtf8) {
+    const std::string exeDir = Dir + "usr/games/";
+    for (const std::string& dir : {exeDir, Dir + "usr/share/gyrovant"})
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+    const std::string home = Dir + "h\xE9", xdg = Dir + "x\xFF";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    const std::string file = DefaultTitle(ExecutableName()) + ".ini";
+    const struct {
+        const char* xdg;
+        std::string expected;
+    } cases[] = {
+        {nullptr, home + "/.config/gyrovant/" + file},
+        {xdg.c_str(), xdg + "/gyrovant/" + file},
+    };
+    for (const auto& c : cases) {
+        TScopedEnv env;
+        env.Set("HOME", home.c_str());
+        c.xdg != nullptr ? env.Set("XDG_CONFIG_HOME", c.xdg) : env.Unset("XDG_CONFIG_HOME");
+        InitSettings(exeDir);
+        EXPECT_EQ(SettingsFileName(), c.expected);
+        WriteInteger("Sectors", 7);
+        FinalizeSettings();
+        InitSettings(exeDir);
+        EXPECT_EQ(ReadInteger("Sectors", 12), 7) << testing::PrintToString(c.expected);
+        FinalizeSettings();
+    }
+    struct stat info = {};
+    for (const std::string& replaced : {Dir + "h\xEF\xBF\xBD", Dir + "x\xEF\xBF\xBD"})
+        EXPECT_NE(stat(replaced.c_str(), &info), 0) << "made " << testing::PrintToString(replaced);
 }
 
 // A save stopped after any of its steps (kill -9, or a crash of the machine once what was
