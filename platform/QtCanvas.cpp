@@ -368,14 +368,21 @@ void TQtCanvas::ThinLine(TPoint from, TPoint to, const QColor& color) {
 }
 
 void TQtCanvas::UseFont() {
-    if (!FFontUsed || *FFontUsed != Font || FFontAntialiased != Antialiased) {
+    // The colour goes to the pen: a shadow's black and the text's colour share the font.
+    TFont face = Font;
+    face.Color = clBlack;
+    if (!FFontUsed || *FFontUsed != face || FFontAntialiased != Antialiased) {
         FQFont = ToQFont(Font);
         FQFont.setStyleStrategy(Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
         FMetrics.emplace(FQFont, FPainter->isActive() ? FPainter->device() : nullptr);
-        FFontUsed = Font;
+        FFontUsed = face;
         FFontAntialiased = Antialiased;
-        // Fonts are sized in pixels, so the measures do not depend on the device.
-        FFontKey = FQFont.key() + QChar(Antialiased ? u'1' : u'0') + QChar(u'|');
+        // Fonts are sized in pixels, so the measures do not depend on the device. Built from
+        // the few settings a canvas font has: QFont::key() costs as much as a label.
+        FFontKey = FQFont.family() + QChar(u'|') + QString::number(FQFont.pixelSize()) +
+                   QChar(Font.Bold ? u'b' : u'-') + QChar(Font.Italic ? u'i' : u'-') +
+                   QChar(Font.Underline ? u'u' : u'-') + QChar(Antialiased ? u'a' : u'-') +
+                   QChar(u'|');
         FLargeFontPixels = 0;
     }
 }
