@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
-# What a spin costs the real game: it runs in a private Xvfb at the default size and at
-# 1800 x 1000, spins 26 sectors with Friction 1 (a long, even spin) and its CPU time is read
-# from /proc over 10 s of the spin. The game draws a frame on every 50 ms tick while the wheel
-# moves, so 10 s are 200 frames. Also reports the CPU time of 5 s at rest after start-up.
-# Usage: spin-cost.sh <build dir> [seconds, default 10]
+# What a spin costs the real game against its floor: a bare Qt window that repaints its whole
+# client area from a ready-made picture every 50 ms (bench/Floor.cpp). The game spins 26
+# sectors with Friction 1 (a long, even spin, one frame per 50 ms tick); each program runs in
+# an X server of its own, and its CPU time (user + system, from /proc) and the server's are
+# read over the same seconds. Floor and game alternate, round by round, at each size, so the
+# ratio holds on a busy machine. Also reports the game's CPU time in 5 s at rest.
+# Usage: spin-cost.sh <build dir> [seconds, default 10] [rounds, default 2]
 set -euo pipefail
 # shellcheck source=../scripts/testlib.sh
 source "$(dirname "$0")/../scripts/testlib.sh"
 
 build=$(readlink -f "${1:-build}")
 seconds=${2:-10}
-in_xvfb 1920x1080 "$0" "$build" "$seconds"
+rounds=${3:-2}
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+xpid=
+stop() { # ends the program, then its X server
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    if [ -n "$xpid" ]; then
+        kill "$xpid" 2>/dev/null || true
+        wait "$xpid" 2>/dev/null || true
+    fi
+    pid=
+    xpid=
+}
+trap 'stop; rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
@@ -28,10 +44,28 @@ wakeups() { # pid -> voluntary + involuntary context switches of all its threads
     cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'
 }
 
-measure() { # label [width height]
-    local size=""
-    [ $# -eq 3 ] && size=$(printf 'WinMainFormLeft\t0\r\nWinMainFormTop\t0\r\nWinMainFormWidth\t%s\r\nWinMainFormHeight\t%s\r\n' "$2" "$3")
-    printf 'Sectors\t26\r\nAlpha\t1\r\nRevs\t10\r\nFriction\t1\r\n%s' "$size" > "$work/gyrovant.ini"
+start_x() { # a fresh X server on a free display, large enough for a 4K window
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 3840x2160x24 3>"$work/display" 2>/dev/null &
+    xpid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
+}
+
+start_floor() { # width height
+    "$build/bench/floor" "$1" "$2" &
+    pid=$!
+    timeout 10 xdotool search --sync --onlyvisible --class floor >/dev/null
+}
+
+start_game() { # width height: the game with its New Game dialog passed and a long spin begun
+    printf 'Sectors\t26\r\nAlpha\t1\r\nRevs\t10\r\nFriction\t1\r\n%s' \
+        "$(printf 'WinMainFormLeft\t0\r\nWinMainFormTop\t0\r\nWinMainFormWidth\t%s\r\nWinMainFormHeight\t%s\r\n' "$1" "$2")" \
+        >"$work/gyrovant.ini"
     (cd "$work" && exec ./gyrovant) &
     pid=$!
     local dialog main
@@ -39,32 +73,54 @@ measure() { # label [width height]
     xdotool windowfocus --sync "$dialog" key Return
     main=$(find_main_window)
     sleep 1
-    if [ "$1" = rest ]; then
-        local c0 w0 c1 w1
-        c0=$(cpu_ms $pid)
-        w0=$(wakeups $pid)
-        sleep 5
-        c1=$(cpu_ms $pid)
-        w1=$(wakeups $pid)
-        awk -v c=$((${c1%.*} - ${c0%.*})) -v w=$((w1 - w0)) \
-            'BEGIN { printf "at rest:      %.1f ms CPU in 5 s, %.1f wake-ups per second\n", c, w / 5 }'
-    else
-        eval "$(xdotool getwindowgeometry --shell "$main")"
-        xdotool windowfocus --sync "$main" key Return
-        sleep 0.5
-        local c0 c1
-        c0=$(cpu_ms $pid)
-        sleep "$seconds"
-        c1=$(cpu_ms $pid)
-        awk -v l="$1 ${WIDTH}x${HEIGHT}" -v c="$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')" \
-            -v s="$seconds" 'BEGIN { printf "%-13s %.1f %% of a core, %.2f ms per frame (%d frames)\n",
-                l ":", c / (s * 10), c / (s * 20), s * 20 }'
-    fi
-    kill $pid
-    wait $pid 2>/dev/null || true
-    pid=
+    [ "${3:-}" = rest ] && return
+    xdotool windowfocus --sync "$main" key Return
 }
 
-measure rest
-measure spinning
-measure spinning 1800 1000
+sample() { # -> "program-ms server-ms" over the measured seconds
+    local c0 x0 c1 x1
+    sleep 0.5
+    c0=$(cpu_ms "$pid")
+    x0=$(cpu_ms "$xpid")
+    sleep "$seconds"
+    c1=$(cpu_ms "$pid")
+    x1=$(cpu_ms "$xpid")
+    awk -v a="$c0" -v b="$c1" -v c="$x0" -v d="$x1" 'BEGIN { print b - a, d - c }'
+}
+
+measure() { # label width height [scale]
+    local label=$1 w=$2 h=$3 scale=${4:-1} floor game
+    for round in $(seq 1 "$rounds"); do
+        start_x
+        QT_SCALE_FACTOR=$scale start_floor "$w" "$h"
+        floor=$(sample)
+        stop
+        start_x
+        QT_SCALE_FACTOR=$scale start_game "$w" "$h"
+        game=$(sample)
+        stop
+        # shellcheck disable=SC2086 # two numbers each
+        set -- $game $floor
+        awk -v l="$label" -v r="$round" -v g="$1" -v gx="$2" -v f="$3" -v fx="$4" -v s="$seconds" \
+            'BEGIN { printf "%-22s %d   %5.1f %%   %5.1f %%    %5.1f %%   %5.1f %%    %4.2f\n",
+                     l, r, g / (s * 10), gx / (s * 10), f / (s * 10), fx / (s * 10), g / f }'
+    done
+}
+
+start_x
+start_game 519 464 rest
+c0=$(cpu_ms $pid)
+w0=$(wakeups $pid)
+sleep 5
+c1=$(cpu_ms $pid)
+w1=$(wakeups $pid)
+stop
+awk -v c="$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')" -v w=$((w1 - w0)) \
+    'BEGIN { printf "game at rest: %.1f ms CPU in 5 s, %.1f wake-ups per second\n\n", c, w / 5 }'
+
+echo "CPU while spinning, in % of a core over $seconds s; X is each program's own X server"
+echo "window               round   game      X        floor      X       game/floor"
+measure "519x464" 519 464
+measure "1920x1080" 1920 1080
+measure "3840x2160" 3840 2160
+measure "1900x1050 at scale 2" 1900 1050 2

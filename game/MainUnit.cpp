@@ -59,6 +59,7 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
     NoSplash = true;
     FBitmap = QImage();
+    FDrawn = {};
     FModel.LoadGameSettings(ReadInteger);
     // No picture yet: the first one is painted when the window shows, after the New Game
     // dialog has brought the settings into range.
@@ -69,6 +70,7 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormDestroy() {
     FBitmap = QImage();
+    FDrawn = {};
     SaveState();
 }
 
@@ -118,6 +120,12 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::FormPaint(TCanvas& canvas) {
+    if (!FPictureCurrent) RenderPicture();
+    // Only the part the paint asks for reaches the window: Qt clips to it.
+    canvas.Draw(0, 0, FBitmap, false);
+}
+
+QRect TMainForm::RenderPicture() {
     // A size restored from a damaged settings file may exceed any screen, and a large scale
     // factor multiplies it; no picture needs more device pixels than the raster engine's limit.
     constexpr int MaxExtent = 16384;
@@ -132,13 +140,30 @@ void TMainForm::FormPaint(TCanvas& canvas) {
     if (FBitmap.size() != pixels || FBitmap.devicePixelRatio() != dpr) {
         FBitmap = QImage(pixels, QImage::Format_RGB32);
         FBitmap.setDevicePixelRatio(dpr);
+        FDrawn = {};
     }
-    {
-        TQtCanvas offScreen(FBitmap);
-        offScreen.Antialiased = true;
-        RenderWheel(offScreen, FModel, cw, ch);
+    TQtCanvas offScreen(FBitmap);
+    offScreen.Antialiased = true;
+    if (FDrawn.Width() <= 0 || FDrawn.Height() <= 0) {
+        FDrawn = RenderWheel(offScreen, FModel, cw, ch);
+        return {0, 0, cw, ch};
     }
-    canvas.Draw(0, 0, FBitmap, false);
+    // The rest of the picture is still the black ground: clearing what the last frame drew
+    // gives the same pixels as drawing it all again.
+    const QRect last(FDrawn.Left, FDrawn.Top, FDrawn.Width(), FDrawn.Height());
+    offScreen.Brush.Color = clBlack;
+    offScreen.FillRect(FDrawn);
+    FDrawn = DrawWheel(offScreen, FModel, cw, ch);
+    return last | QRect(FDrawn.Left, FDrawn.Top, FDrawn.Width(), FDrawn.Height());
+}
+
+void TMainForm::RepaintChanged() {
+    // Unseen, nothing is drawn, as with a plain repaint.
+    if (!isVisible() || !updatesEnabled()) return;
+    const QRect changed = RenderPicture();
+    FPictureCurrent = true;
+    repaint(changed.translated(ClientOrigin()));
+    FPictureCurrent = false;
 }
 
 void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
@@ -195,7 +220,7 @@ void TMainForm::FormKeyPress(char& key) {
 
 void TMainForm::TimerTimer() {
     // The tick's picture shows before the tick goes on, not at the next paint event.
-    FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { repaint(); });
+    FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { RepaintChanged(); });
     UpdateAccessibleState();
     // Further ticks would change nothing, not even the angle, until a key or new settings.
     if (FModel.TickChangesNothing()) Timer->stop();

@@ -39,10 +39,28 @@ bool IsUsedSector(const TWheelModel& model, int j) {
            model.Used[static_cast<std::size_t>(j)];
 }
 
+int ShadowOffset(const TCanvas& canvas) {
+    return std::max(canvas.Font.Size / 32, 1);
+}
+
+// Where a text with its shadow may leave ink: its cell, the shadow's offset, and room for
+// glyphs that reach past the cell and for smoothing.
+TRect TextBounds(const TCanvas& canvas, int x, int y, TSize extent) {
+    const int m = ShadowOffset(canvas) + canvas.Font.Size / 4 + 2;
+    return {x - m, y - m, x + extent.cx + m, y + extent.cy + m};
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+    if (a.Width() <= 0 || a.Height() <= 0) return b;
+    if (b.Width() <= 0 || b.Height() <= 0) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
 } // namespace
 
 void TextWithShadow(TCanvas& canvas, int x, int y, const std::string& text, TColor colour) {
-    const int b = std::max(canvas.Font.Size / 32, 1);
+    const int b = ShadowOffset(canvas);
     canvas.Font.Color = clBlack;
     canvas.TextOut(x + b, y - b, text);
     canvas.TextOut(x - b, y + b, text);
@@ -50,9 +68,10 @@ void TextWithShadow(TCanvas& canvas, int x, int y, const std::string& text, TCol
     canvas.TextOut(x, y, text);
 }
 
-void CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor colour) {
+TRect CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor colour) {
     const TSize extent = canvas.TextExtent(text);
     TextWithShadow(canvas, x - extent.cx / 2, y - extent.cy / 2, text, colour);
+    return TextBounds(canvas, x - extent.cx / 2, y - extent.cy / 2, extent);
 }
 
 namespace {
@@ -78,9 +97,11 @@ void DrawWedges(TCanvas& canvas, const TWheelFrame& f, int n, long double& a, lo
     }
 }
 
-// The second pass: each sector's label, then the peg on its leading boundary.
-void DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelFrame& f, int n,
-                       long double& a, long double step) {
+// The second pass: each sector's label, then the peg on its leading boundary. Returns where
+// the labels are.
+TRect DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelFrame& f, int n,
+                        long double& a, long double step) {
+    TRect bounds;
     const bool eliminate = model.Settings.Eliminate;
     const int d = f.r / 64;
     for (int j = 0; j < n; ++j) {
@@ -90,12 +111,14 @@ void DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelFr
         canvas.Pen.Color = clWhite;
         // A won sector shows its label in its own colour: only the shadow stands out.
         const TColor labelColour = eliminate && IsUsedSector(model, j) ? SectorColour(j) : clWhite;
-        CentredText(canvas, (f.cx + 2 * p1.x + 2 * p2.x) / 5, (f.cy + 2 * p1.y + 2 * p2.y) / 5,
-                    model.SectorLabel(j), labelColour);
+        bounds = Union(bounds, CentredText(canvas, (f.cx + 2 * p1.x + 2 * p2.x) / 5,
+                                           (f.cy + 2 * p1.y + 2 * p2.y) / 5, model.SectorLabel(j),
+                                           labelColour));
         canvas.Pen.Width = 0;
         canvas.Brush.Color = clBlack;
         canvas.Ellipse(p1.x - d, p1.y - d, p1.x + d, p1.y + d);
     }
+    return bounds;
 }
 
 // A black triangle outlined in red, its tip on the rim where the pointer sits.
@@ -124,8 +147,8 @@ void DrawHub(TCanvas& canvas, const TWheelFrame& f) {
     canvas.Ellipse(f.cx - h, f.cy - h, f.cx + h, f.cy + h);
 }
 
-// The winner's label in a rounded badge at the top right.
-void DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
+// The winner's label in a rounded badge at the top right. Returns where it is.
+TRect DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
     const std::string text = " " + model.SectorLabel(model.Winner) + " ";
     const TSize extent = canvas.TextExtent(text);
     const int w = extent.cx;
@@ -134,14 +157,18 @@ void DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
     canvas.Brush.Color = SectorColour(model.Winner);
     canvas.RoundRect(CW - w, 0, CW, t, w / 6, t / 6);
     TextWithShadow(canvas, CW - w, 0, text, clWhite);
+    return TextBounds(canvas, CW - w, 0, extent);
 }
 
 } // namespace
 
-void RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
+TRect RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     canvas.Brush.Color = clBlack;
     canvas.FillRect({0, 0, CW, CH});
+    return DrawWheel(canvas, model, CW, CH);
+}
 
+TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     const TWheelFrame frame{.cx = CW / 2, .cy = CH / 2, .r = std::min(CW, CH) * 9 / 10 / 2};
     canvas.Font.Name = "Arial";
     canvas.Font.Bold = true;
@@ -149,6 +176,11 @@ void RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     canvas.Font.Underline = false;
     canvas.Font.Size = frame.r / 6;
 
+    // The wheel's square with room for the outlines' pen, the pegs on the rim and smoothing;
+    // the pointer and the hub lie inside it.
+    const int m = std::max(frame.r / 30, 1) / 2 + frame.r / 64 + 4;
+    TRect bounds{frame.cx - frame.r - m, frame.cy - frame.r - m, frame.cx + frame.r + m + 1,
+                 frame.cy + frame.r + m + 1};
     const int n = std::min(model.Settings.Sectors, MaxDrawnSectors);
     if (n > 0) {
         const long double step = 360.0L / n;
@@ -156,11 +188,13 @@ void RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
         // gives the same rim points.
         long double a = model.Angle;
         DrawWedges(canvas, frame, n, a, step);
-        DrawLabelsAndPegs(canvas, model, frame, n, a, step);
+        bounds = Union(bounds, DrawLabelsAndPegs(canvas, model, frame, n, a, step));
     }
     DrawPointer(canvas, frame, model.PointerKick);
     DrawHub(canvas, frame);
-    if (!model.Spinning && model.Winner >= 0) DrawBadge(canvas, model, CW);
+    if (!model.Spinning && model.Winner >= 0) bounds = Union(bounds, DrawBadge(canvas, model, CW));
+    return {std::max(bounds.Left, 0), std::max(bounds.Top, 0), std::min(bounds.Right, CW),
+            std::min(bounds.Bottom, CH)};
 }
 
 } // namespace gyrovant

@@ -20,11 +20,15 @@ constexpr int MaxDrawnSectors = 1024;
 
 // The text in colour over two black copies shifted diagonally by max(font size div 32, 1).
 void TextWithShadow(TCanvas& canvas, int x, int y, const std::string& text, TColor colour);
-// TextWithShadow with the text's cell centred on (x, y).
-void CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor colour);
+// TextWithShadow with the text's cell centred on (x, y). Returns where it may have left ink.
+TRect CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor colour);
 
 // Draws the picture for a client area of CW x CH pixels, the pointer deflected while
-// model.PointerKick holds.
-void RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH);
+// model.PointerKick holds. Returns the part of the picture drawn on beyond the black ground.
+TRect RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH);
+// RenderWheel on a picture whose ground is black already: everything drawn over the ground,
+// in the same order. Returns the part of the picture it drew on; outside it the picture stays
+// black, so a frame need only clear what the last one drew.
+TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH);
 
 } // namespace gyrovant

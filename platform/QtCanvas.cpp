@@ -1,10 +1,12 @@
 #include "platform/QtCanvas.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -366,12 +368,21 @@ void TQtCanvas::ThinLine(TPoint from, TPoint to, const QColor& color) {
 }
 
 void TQtCanvas::UseFont() {
-    if (!FFontUsed || *FFontUsed != Font || FFontAntialiased != Antialiased) {
+    // The colour goes to the pen: a shadow's black and the text's colour share the font.
+    TFont face = Font;
+    face.Color = clBlack;
+    if (!FFontUsed || *FFontUsed != face || FFontAntialiased != Antialiased) {
         FQFont = ToQFont(Font);
         FQFont.setStyleStrategy(Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
         FMetrics.emplace(FQFont, FPainter->isActive() ? FPainter->device() : nullptr);
-        FFontUsed = Font;
+        FFontUsed = face;
         FFontAntialiased = Antialiased;
+        // Fonts are sized in pixels, so the measures do not depend on the device. Built from
+        // the few settings a canvas font has: QFont::key() costs as much as a label.
+        FFontKey = FQFont.family() + QChar(u'|') + QString::number(FQFont.pixelSize()) +
+                   QChar(Font.Bold ? u'b' : u'-') + QChar(Font.Italic ? u'i' : u'-') +
+                   QChar(Font.Underline ? u'u' : u'-') + QChar(Antialiased ? u'a' : u'-') +
+                   QChar(u'|');
         FLargeFontPixels = 0;
     }
 }
@@ -391,7 +402,17 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
         FPainter->setFont(FQFont);
         FPainter->setRenderHint(QPainter::TextAntialiasing, Antialiased);
         FPainter->setPen(color);
-        FPainter->drawText(QPoint(x, y + FMetrics->ascent()), s);
+        if (Font.Underline) {
+            FPainter->drawText(QPoint(x, y + FMetrics->ascent()), s);
+            return;
+        }
+        // The glyphs as drawText would place them, without shaping the text again: the same
+        // glyphs on the same baseline.
+        for (const QGlyphRun& run : Glyphs(s)) {
+            const QList<QPointF> positions = run.positions();
+            const double baseline = positions.isEmpty() ? 0 : positions.front().y();
+            FPainter->drawGlyphRun(QPointF(x, y + FMetrics->ascent() - baseline), run);
+        }
         return;
     }
     const TTextImage& image = LargeText(s, color, pixels);
@@ -465,10 +486,31 @@ const TQtCanvas::TTextImage& TQtCanvas::LargeText(const QString& text, const QCo
     return *cache.insert(key, entry);
 }
 
+const QList<QGlyphRun>& TQtCanvas::Glyphs(const QString& text) {
+    static QHash<QString, QList<QGlyphRun>> cache;
+    constexpr qsizetype MaxCacheEntries = 4096;
+    const QString key = FFontKey + text;
+    if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
+    if (cache.size() >= MaxCacheEntries) cache.clear();
+    QTextLayout layout(text, FQFont, FPainter->device());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return *cache.insert(key, layout.glyphRuns());
+}
+
 TSize TQtCanvas::TextExtent(const std::string& text) {
     UseFont();
+    // Measuring shapes the text anew each time, and the wheel measures the same few labels in
+    // every frame. Bounded, for text that keeps changing.
+    static QHash<QString, TSize> cache;
+    constexpr qsizetype MaxCacheEntries = 4096;
     const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    return {FMetrics->horizontalAdvance(s), FMetrics->ascent() + FMetrics->descent()};
+    const QString key = FFontKey + s;
+    if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
+    if (cache.size() >= MaxCacheEntries) cache.clear();
+    return *cache.insert(
+        key, TSize{FMetrics->horizontalAdvance(s), FMetrics->ascent() + FMetrics->descent()});
 }
 
 void TQtCanvas::Draw(int x, int y, const QImage& image, bool transparent) {

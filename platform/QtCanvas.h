@@ -17,6 +17,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPen>
 #include <memory>
 #include <optional>
@@ -62,6 +63,8 @@ private:
     // A one-pixel line from the start up to, not including, the end.
     void ThinLine(TPoint from, TPoint to, const QColor& color);
     void UseFont();
+    // The text shaped in the current font, kept for the whole run.
+    const QList<QGlyphRun>& Glyphs(const QString& text);
 
     // A text too large for Qt's glyph cache, drawn once in the current font and colour at
     // the given pixel size (the device's, where the painter scales).
@@ -77,6 +80,8 @@ private:
     bool FFontAntialiased = false;
     QFont FQFont;
     std::optional<QFontMetrics> FMetrics;
+    // Names the current font in the cache of measured texts.
+    QString FFontKey;
     // The current font at the size LargeText last drew it, 0 when not yet made.
     QFont FLargeFont;
     QString FLargeFontKey;

@@ -228,6 +228,32 @@ TEST_F(MainFormTest, PaintShowsTheKickWithoutClearingIt) {
     EXPECT_EQ(Form->Bitmap(), expected(false));
 }
 
+// A frame clears only what the last one drew: each picture of a spin, also those where the
+// badge comes and goes, is the one drawn whole.
+TEST_F(MainFormTest, EachFrameIsThePictureDrawnWhole) {
+    Form->resize(300, 240);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TWheelModel& model = Form->Model();
+    const auto checkFrame = [&](int tick) {
+        Form->repaint();
+        QImage whole(Form->Bitmap().size(), QImage::Format_RGB32);
+        whole.setDevicePixelRatio(Form->Bitmap().devicePixelRatio());
+        TQtCanvas canvas(whole);
+        canvas.Antialiased = true;
+        RenderWheel(canvas, model, Form->ClientWidth(), Form->ClientHeight());
+        ASSERT_EQ(Form->Bitmap(), whole) << "tick " << tick;
+    };
+    for (const char key : {'c', 'e'}) {
+        Type(key);
+        for (int tick = 0; tick < 10000 && Form->Timer->isActive(); ++tick) {
+            Form->TimerTimer();
+            checkFrame(tick);
+        }
+        ASSERT_GE(model.Winner, 0);
+    }
+}
+
 TEST_F(MainFormTest, NewGameForgetsTheWinnerAndAllWins) {
     TWheelModel& model = Form->Model();
     model.Winner = 4;

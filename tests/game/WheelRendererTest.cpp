@@ -268,5 +268,48 @@ TEST(WheelRendererPixelsTest, PaintsGroundWedgesPointerAndBadge) {
     }
 }
 
+// The main window clears only what the last picture drew, so everything drawn must lie inside
+// the part RenderWheel reports: outside it the picture is the black ground.
+TEST(WheelRendererPixelsTest, NothingIsDrawnOutsideTheReportedPart) {
+    const struct {
+        int width;
+        int height;
+        int ratio;
+        int sectors;
+        bool alpha;
+        int winner; // -1: spinning, no badge
+    } cases[] = {
+        {519, 464, 1, 26, true, -1}, {519, 464, 1, 12, false, 11}, {200, 600, 1, 3, false, 2},
+        {960, 540, 2, 26, true, 22}, {300, 200, 3, 9, false, 8},   {900, 120, 1, 98, false, 97},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.ratio << ", "
+                                        << c.sectors << " sectors");
+        TWheelModel model([](std::int32_t) { return 0; });
+        model.Settings.Sectors = c.sectors;
+        model.Settings.Alpha = c.alpha;
+        model.Spinning = c.winner < 0;
+        model.Winner = c.winner;
+        model.PointerKick = true;
+        QImage image(c.width * c.ratio, c.height * c.ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(c.ratio);
+        TRect drawn;
+        {
+            TQtCanvas canvas(image);
+            canvas.Antialiased = true;
+            drawn = RenderWheel(canvas, model, c.width, c.height);
+        }
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inside = x >= drawn.Left * c.ratio && x < drawn.Right * c.ratio &&
+                                    y >= drawn.Top * c.ratio && y < drawn.Bottom * c.ratio;
+                if (!inside && image.pixel(x, y) != qRgb(0, 0, 0)) ++outside;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 } // namespace
 } // namespace gyrovant
