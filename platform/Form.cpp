@@ -381,6 +381,8 @@ void TForm::showEvent(QShowEvent* event) {
     TieToMainForm();
     WatchChildren();
     AskFrameBeforeMapping();
+    // What was asked for the outer frame before now counts the announced frame.
+    if (!FAnnouncedFrame.isNull() && FAnnouncedFrame != FPlacedFrame) PlaceAgain(FAnnouncedFrame);
     FormShow();
     ForeseeWaylandFrame();
     // Counted from here: FormShow may run a modal dialog before this window maps.
