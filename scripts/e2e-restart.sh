@@ -25,18 +25,13 @@ running=()
 game=
 keys_fd=
 stop_all() {
-    local i
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
     game=
     if [ -n "$keys_fd" ]; then
         exec {keys_fd}>&-
         keys_fd=
     fi
-    for ((i = ${#running[@]} - 1; i >= 0; i--)); do
-        kill -- "${running[i]}" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    running=()
+    stop_running
 }
 cleanup() {
     stop_all

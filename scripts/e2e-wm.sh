@@ -29,14 +29,9 @@ top=$(mktemp -d)
 running=()
 game=
 stop_all() {
-    local i
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
     game=
-    for ((i = ${#running[@]} - 1; i >= 0; i--)); do
-        kill -- "${running[i]}" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    running=()
+    stop_running
 }
 cleanup() {
     stop_all

@@ -101,3 +101,14 @@ start_session_bus() {
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$file")
     export DBUS_SESSION_BUS_ADDRESS
 }
+
+# Stops what the caller started, newest first: the ids in its array running (a negative id is
+# a process group), and empties it.
+stop_running() {
+    local i
+    for ((i = ${#running[@]} - 1; i >= 0; i--)); do
+        kill -- "${running[i]}" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    running=()
+}
