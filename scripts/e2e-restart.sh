@@ -70,8 +70,12 @@ start_mutter() {
     local fifo="$dir/keys"
     start_session_bus "$dir/bus" || return 1
     running+=("-$session_bus")
-    mutter --wayland --headless --virtual-monitor 1280x800 --no-x11 --wayland-display="$socket" \
-        >"$dir/compositor.log" 2>&1 &
+    # Releases differ in the switches they still take for a Wayland-only start.
+    local help switches=(--headless --virtual-monitor 1280x800 --wayland-display="$socket")
+    help=$(mutter --help 2>&1)
+    grep -q -- '--wayland ' <<<"$help" && switches+=(--wayland)
+    grep -q -- '--no-x11' <<<"$help" && switches+=(--no-x11)
+    mutter "${switches[@]}" >"$dir/compositor.log" 2>&1 &
     running+=("$!")
     for _ in $(seq 1 100); do
         [ -S "$XDG_RUNTIME_DIR/$socket" ] && break

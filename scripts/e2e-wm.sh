@@ -198,6 +198,11 @@ run_game() { # cx cy
 
 for wm in "${managers[@]}"; do
     started=$SECONDS
+    # GNOME's mutter lost its X11 session in release 49; there is nothing of it to test.
+    if [ "$wm" = mutter ] && ! mutter --help 2>&1 | grep -q -- '--x11'; then
+        echo "($wm: $(mutter --version 2>&1 | head -n 1) has no X11 session, so its rows are left out)"
+        continue
+    fi
     if start_x && start_bus && start_wm; then
         for point in "${points[@]}"; do
             # shellcheck disable=SC2086 # "x y"
