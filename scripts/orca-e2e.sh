@@ -75,20 +75,12 @@ fail() {
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 
-# --- The accessibility bus, started before anything asks for it.
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 \
-    >/dev/null 2>&1 &
-pids+=($!)
-bus_up=
-for _ in $(seq 1 100); do
-    if gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner org.a11y.Bus 2>/dev/null | grep -q true; then
-        bus_up=1
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$bus_up" ] || fail "the accessibility bus did not start"
+# --- The accessibility bus, before Orca and the game: the session bus starts it on this first
+# call, which switches it on. Its launcher's options differ between releases (the newer ones
+# abort on --screen-reader), its status interface does not.
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
+    fail "the accessibility bus did not start"
 
 # --- Speech: the dummy voice on a silent sound card, so the speech server starts at all.
 cat > "$HOME/.asoundrc" <<'EOF'
