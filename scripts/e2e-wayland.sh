@@ -30,6 +30,9 @@ socket="gyrovant-e2e-$$"
 fifo="$work/keys"
 log="$work/compositor.log"
 mkfifo "$fifo"
+# Held open here too, so a key written after the compositor died does not block the test: the
+# wait after it fails instead.
+exec 3<>"$fifo"
 : >"$log"
 shots="${E2E_SHOTS:-$work/shots}"
 mkdir -p "$shots" "$work/game" "$work/home"
@@ -38,6 +41,7 @@ fail() {
     echo "FAIL: $*" >&2
     echo "--- compositor log" >&2
     cat "$log" >&2
+    kill -0 "$weston_pid" 2>/dev/null || { echo "--- weston ended:" >&2; tail -n 20 "$work/weston.out" >&2; }
     echo "--- game output" >&2
     tail -n 60 "$work/game.out" >&2 2>/dev/null || true
     exit 1
@@ -51,7 +55,7 @@ for _ in $(seq 1 50); do
     grep -q '^ready$' "$log" && [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
     sleep 0.2
 done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/weston.out" >&2; fail "weston did not start"; }
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start"
 
 # Evdev key codes.
 declare -A code=([Escape]=1 [5]=6 [Tab]=15 [Return]=28 [ctrl]=29 [a]=30 [g]=34 [c]=46

@@ -37,8 +37,13 @@
 void weston_seat_init(struct weston_seat* seat, struct weston_compositor* ec,
                       const char* seat_name);
 int weston_seat_init_keyboard(struct weston_seat* seat, struct xkb_keymap* keymap);
+#if WESTON_VERSION_MAJOR >= 16
+/* Weston 16 passes a key as one event. */
+void notify_key(const struct weston_key_event* event);
+#else
 void notify_key(struct weston_seat* seat, const struct timespec* time, uint32_t key,
                 enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+#endif
 
 struct keys {
     struct weston_seat seat;
@@ -64,7 +69,13 @@ static void log_line(struct keys* keys, const char* format, ...) {
 static void send_key(struct keys* keys, uint32_t key, enum wl_keyboard_key_state state) {
     struct timespec now;
     weston_compositor_get_time(&now);
+#if WESTON_VERSION_MAJOR >= 16
+    struct weston_key_event event;
+    weston_key_event_init(&event, &now, &keys->seat, key, state, STATE_UPDATE_AUTOMATIC);
+    notify_key(&event);
+#else
     notify_key(&keys->seat, &now, key, state, STATE_UPDATE_AUTOMATIC);
+#endif
 }
 
 static void on_focus(struct wl_listener* listener, void* data) {
