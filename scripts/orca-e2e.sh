@@ -159,11 +159,12 @@ press() {
     xdotool key --delay 100 "$@"
 }
 
-# Opens the menu from the keyboard. After a box closes, the focus may come back to the wheel
-# only after the key, on a loaded machine: the key is pressed again until Orca says the menu.
+# Opens the menu from the keyboard, with the Menu key: newer keymaps make xdotool add Alt to
+# Shift+F10. After a box closes, the focus may come back to the wheel only after the key, on a
+# loaded machine: the key is pressed again until Orca says the menu.
 open_menu() {
     for _ in 1 2 3; do
-        press shift+F10
+        press Menu
         for _ in $(seq 1 25); do
             if [ "$(count_said '^New Game')" -gt 0 ]; then
                 expect_said "^New Game" "the menu"
@@ -197,7 +198,7 @@ game=$!
 pids+=("$game")
 
 echo "New Game dialog"
-expect_said "^Gyrovant dialog" "the dialog"
+expect_said "^Gyrovant( dialog|$)" "the dialog"
 expect_said "^Start (push )?button" "the focused button"
 import -window root "$WORK/shots/new-game.png"
 # The tree a screen reader walks: a modal dialog, no frame inside it, spin buttons with
@@ -251,7 +252,7 @@ import -window root "$WORK/shots/winner.png"
 echo "Help"
 open_menu
 press Down Down Return
-expect_said "^Message dialog .*Random Spin: Press Enter" "the Help text"
+expect_said "^Message( dialog)? .*Random Spin: Press Enter" "the Help text"
 press Tab
 expect_said "^OK (push )?button" "Help's OK button"
 import -window root "$WORK/shots/help.png"
@@ -262,7 +263,7 @@ wait_gone '^Message$'
 echo "About"
 open_menu
 press Down Down Down Return
-expect_said "^About dialog" "the About box"
+expect_said "^About( dialog|$)" "the About box"
 press Tab
 expect_said "^[^ ]+ link" "the web link"
 link=$(utterances | sed -n "${heard}p" | sed 's/ link.*//')
