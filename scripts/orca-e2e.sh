@@ -76,8 +76,8 @@ openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 
 # --- The accessibility bus, before Orca and the game: the session bus starts it on this first
-# call, which switches it on. Its launcher's options differ between releases (the newer ones
-# abort on --screen-reader), its status interface does not.
+# call, which switches it on. Its launcher's options differ between releases (at-spi2-core 2.62
+# aborts on --a11y and --screen-reader), its status interface does not.
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
     fail "the accessibility bus did not start"
