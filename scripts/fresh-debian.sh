@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tries the README's two commands as a new user would, on a fresh Debian of the given release:
 # makes a minimal root with debootstrap (from the mirror in this machine's apt configuration,
-# whose settings for fetching it carries over), installs only git and make, clones the current commit into it and there
+# whose settings for fetching it carries over), installs only git and make, clones the
+# current commit into it and there
 #   1. runs make run's set-up and build alone, checks that no test tool came with it, and
 #      starts the game with make run under Xvfb: the New Game dialog must map, and Escape
 #      (once for the dialog, once for the main window) must end the game without an error;
