@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up against bare Qt: the game until its New Game dialog is mapped, and a bare Qt
-# Widgets program until its similar dialog is mapped, alternated round by round with
-# hyperfine in a private Xvfb. Prints medians of wall time, CPU time and peak memory, and
-# the game's ratio to the bare dialog for each.
+# Widgets program until its similar dialog is mapped, alternated round by round in a private
+# Xvfb. Prints medians of wall time, CPU time and peak memory, and the game's ratio to the
+# bare dialog for each.
 # Usage: startup.sh <build dir> [rounds, default 15]
 set -euo pipefail
 # shellcheck source=../scripts/testlib.sh
@@ -19,15 +19,14 @@ chmod 700 "$work/run"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 # The game keeps its settings beside itself: a copy of its own, never the build's.
 cp "$build/game/gyrovant" "$build/game/clickfast.wav" "$work/game/"
-game="$build/bench/map_wait $work/game.log $work/game/gyrovant"
-bare="$build/bench/map_wait $work/bare.log $build/bench/bare_dialog"
 
 # One untimed round warms the caches (fonts, libraries).
 "$build/bench/map_wait" /dev/null "$work/game/gyrovant"
 "$build/bench/map_wait" /dev/null "$build/bench/bare_dialog"
 for _ in $(seq 1 "$rounds"); do
     # A run that fails (no map) leaves no line in its log.
-    hyperfine -N -i --runs 1 --style none "$bare" "$game" >/dev/null 2>&1 || true
+    "$build/bench/map_wait" "$work/bare.log" "$build/bench/bare_dialog" >/dev/null 2>&1 || true
+    "$build/bench/map_wait" "$work/game.log" "$work/game/gyrovant" >/dev/null 2>&1 || true
 done
 
 median() { # log column

@@ -3,7 +3,7 @@
 # platform) in weston's headless backend. The headless backend has no input devices, so the
 # weston-keys test plugin adds a keyboard seat whose keys come from a FIFO: the game receives
 # ordinary wl_keyboard events from the compositor. The plugin also logs which window holds
-# the keyboard focus and writes the output's picture on request.
+# the keyboard focus; weston's screenshooter takes the output's pictures.
 # Usage: e2e-wayland.sh <gyrovant executable> <clickfast.wav> <weston-keys plugin>
 # E2E_SHOTS=<dir> keeps the screenshots.
 set -euo pipefail
@@ -30,6 +30,9 @@ socket="gyrovant-e2e-$$"
 fifo="$work/keys"
 log="$work/compositor.log"
 mkfifo "$fifo"
+# Held open here too, so a key written after the compositor died does not block the test: the
+# wait after it fails instead.
+exec 3<>"$fifo"
 : >"$log"
 shots="${E2E_SHOTS:-$work/shots}"
 mkdir -p "$shots" "$work/game" "$work/home"
@@ -38,6 +41,7 @@ fail() {
     echo "FAIL: $*" >&2
     echo "--- compositor log" >&2
     cat "$log" >&2
+    kill -0 "$weston_pid" 2>/dev/null || { echo "--- weston ended:" >&2; tail -n 20 "$work/weston.out" >&2; }
     echo "--- game output" >&2
     tail -n 60 "$work/game.out" >&2 2>/dev/null || true
     exit 1
@@ -45,13 +49,13 @@ fail() {
 
 WESTON_KEYS_FIFO="$fifo" WESTON_KEYS_LOG="$log" \
     weston --backend=headless-backend.so --use-pixman --socket="$socket" --idle-time=0 --no-config \
-    --modules="$plugin" >"$work/weston.out" 2>&1 &
+    --debug --modules="$plugin" >"$work/weston.out" 2>&1 &
 weston_pid=$!
 for _ in $(seq 1 50); do
     grep -q '^ready$' "$log" && [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
     sleep 0.2
 done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/weston.out" >&2; fail "weston did not start"; }
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start"
 
 # Evdev key codes.
 declare -A code=([Escape]=1 [5]=6 [Tab]=15 [Return]=28 [ctrl]=29 [a]=30 [g]=34 [c]=46
@@ -93,21 +97,22 @@ wait_focus() {
     return 1
 }
 
-# Writes the output's picture to shots/<name>.ppm.
+# Writes the output's picture to shots/<name>.png, taken by weston's own screenshooter, which
+# weston allows any client under --debug.
 shot() {
-    local path="$shots/$1.ppm"
-    rm -f "$path"
-    echo "shot $path" >"$fifo"
-    for _ in $(seq 1 50); do
-        grep -qF "shot-done $path" "$log" && return 0
-        sleep 0.1
-    done
-    fail "no picture from the compositor"
+    local dir="$work/shot" taken
+    rm -rf "$dir"
+    mkdir "$dir"
+    (cd "$dir" && XDG_PICTURES_DIR="$dir" WAYLAND_DISPLAY="$socket" timeout 10 weston-screenshooter) \
+        >"$work/shooter.out" 2>&1 || { cat "$work/shooter.out" >&2; fail "no picture from the compositor"; }
+    taken=$(find "$dir" -name '*.png' | head -n 1)
+    [ -n "$taken" ] || fail "no picture from the compositor"
+    mv "$taken" "$shots/$1.png"
 }
 
 # Pixels of one colour in a region of a picture.
 count_colour() { # name x y w h colour
-    convert "$shots/$1.ppm" -crop "$4x$5+$2+$3" +repage txt:- | grep -ci "$6" || true
+    convert "$shots/$1.png" -crop "$4x$5+$2+$3" +repage txt:- | grep -ci "$6" || true
 }
 
 alive() { kill -0 "$game_pid" 2>/dev/null; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tries the README's two commands as a new user would, on a fresh Debian of the given release:
-# makes a minimal root with debootstrap (from the mirror in this machine's apt configuration),
-# installs only git and make, clones the current commit into it and there
+# makes a minimal root with debootstrap (from the mirror in this machine's apt configuration,
+# whose settings for fetching it carries over), installs only git and make, clones the
+# current commit into it and there
 #   1. runs make run's set-up and build alone, checks that no test tool came with it, and
 #      starts the game with make run under Xvfb: the New Game dialog must map, and Escape
 #      (once for the dialog, once for the main window) must end the game without an error;
@@ -69,10 +70,18 @@ if [ -z "$mirror" ]; then
 fi
 [ -n "$mirror" ] || { echo "$0: no Debian mirror in this machine's apt configuration" >&2; exit 1; }
 
+# A release newer than this machine's debootstrap is made the way unstable is.
+script=()
+[ -e "/usr/share/debootstrap/scripts/$release" ] || script=(/usr/share/debootstrap/scripts/sid)
 step "debootstrap $release from $mirror into $root"
-debootstrap --variant=minbase --include=git,make "$release" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
-    { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
+debootstrap --variant=minbase --include=git,make "$release" "$root" "$mirror" "${script[@]}" \
+    >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
 rm -f "$root.debootstrap.log"
+# This machine's settings for fetching (validity of Release files, proxies) go with it, so the
+# root fetches what this machine would, even from a mirror whose Release files are past date.
+apt-config dump |
+    grep -E '^Acquire::(Check-Valid-Until|Check-Date|Max-ValidTime|Min-ValidTime|[a-z]+::Proxy(::| ))' \
+        >"$root/etc/apt/apt.conf.d/99fresh-debian-acquire" || true
 
 in_root() { chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
@@ -85,6 +94,8 @@ mount --make-slave "$root/dev"
 mount --bind /dev/pts "$root/dev/pts" && mounts+=("$root/dev/pts")
 mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm" && mounts+=("$root/dev/shm")
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The root is thrown away: dpkg need not sync every file it unpacks.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/fresh-debian-unsafe-io"
 # No service starts inside the root.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"

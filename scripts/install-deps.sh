@@ -33,7 +33,7 @@ test_packages=(
   qt6-wayland weston libweston-@WESTON@-dev wayland-protocols libwayland-bin
   dbus-daemon at-spi2-core libglib2.0-bin
   orca speech-dispatcher python3-pyatspi
-  libx11-dev hyperfine
+  libx11-dev
   clang libclang-rt-dev clang-format shellcheck
 )
 

@@ -75,20 +75,12 @@ fail() {
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 
-# --- The accessibility bus, started before anything asks for it.
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 \
-    >/dev/null 2>&1 &
-pids+=($!)
-bus_up=
-for _ in $(seq 1 100); do
-    if gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner org.a11y.Bus 2>/dev/null | grep -q true; then
-        bus_up=1
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$bus_up" ] || fail "the accessibility bus did not start"
+# --- The accessibility bus, before Orca and the game: the session bus starts it on this first
+# call, which switches it on. Its launcher's options differ between releases (at-spi2-core 2.62
+# aborts on --a11y and --screen-reader), its status interface does not.
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
+    fail "the accessibility bus did not start"
 
 # --- Speech: the dummy voice on a silent sound card, so the speech server starts at all.
 cat > "$HOME/.asoundrc" <<'EOF'
@@ -167,11 +159,12 @@ press() {
     xdotool key --delay 100 "$@"
 }
 
-# Opens the menu from the keyboard. After a box closes, the focus may come back to the wheel
-# only after the key, on a loaded machine: the key is pressed again until Orca says the menu.
+# Opens the menu from the keyboard, with the Menu key: newer keymaps make xdotool add Alt to
+# Shift+F10. After a box closes, the focus may come back to the wheel only after the key, on a
+# loaded machine: the key is pressed again until Orca says the menu.
 open_menu() {
     for _ in 1 2 3; do
-        press shift+F10
+        press Menu
         for _ in $(seq 1 25); do
             if [ "$(count_said '^New Game')" -gt 0 ]; then
                 expect_said "^New Game" "the menu"
@@ -205,7 +198,7 @@ game=$!
 pids+=("$game")
 
 echo "New Game dialog"
-expect_said "^Gyrovant dialog" "the dialog"
+expect_said "^Gyrovant( dialog|$)" "the dialog"
 expect_said "^Start (push )?button" "the focused button"
 import -window root "$WORK/shots/new-game.png"
 # The tree a screen reader walks: a modal dialog, no frame inside it, spin buttons with
@@ -259,7 +252,7 @@ import -window root "$WORK/shots/winner.png"
 echo "Help"
 open_menu
 press Down Down Return
-expect_said "^Message dialog .*Random Spin: Press Enter" "the Help text"
+expect_said "^Message( dialog)? .*Random Spin: Press Enter" "the Help text"
 press Tab
 expect_said "^OK (push )?button" "Help's OK button"
 import -window root "$WORK/shots/help.png"
@@ -270,7 +263,7 @@ wait_gone '^Message$'
 echo "About"
 open_menu
 press Down Down Down Return
-expect_said "^About dialog" "the About box"
+expect_said "^About( dialog|$)" "the About box"
 press Tab
 expect_said "^[^ ]+ link" "the web link"
 link=$(utterances | sed -n "${heard}p" | sed 's/ link.*//')

@@ -1,14 +1,13 @@
 /* A weston plugin for end-to-end tests on the headless backend, which has no input devices:
  * it adds a seat with a keyboard whose keys come from a FIFO, so the program under test
  * receives ordinary wl_keyboard events from the compositor, and it logs which window holds
- * the keyboard focus and can write the output's picture to a file. It also offers the
- * activation protocol weston lacks, through which a program started with an activation
- * token ends its startup notification, and logs each activation.
+ * the keyboard focus. It also offers the activation protocol weston lacks, through which a
+ * program started with an activation token ends its startup notification, and logs each
+ * activation. Pictures of the output come from weston's own screenshooter.
  *
  * Load with weston --modules=<this file>. Environment:
  *   WESTON_KEYS_FIFO  commands, one a line: "key N" (press and release evdev key N),
- *                     "press N", "release N", "shot PATH" (the output's last frame as a
- *                     binary PPM; "shot-done PATH" is logged once it is written)
+ *                     "press N", "release N"
  *   WESTON_KEYS_LOG   appended lines: "focus X Y W H TITLE" when a window gets the keyboard
  *                     (its window geometry on the output), "focus none" when none has it,
  *                     "activate TOKEN" when a client activates a surface with a token */
@@ -38,29 +37,20 @@
 void weston_seat_init(struct weston_seat* seat, struct weston_compositor* ec,
                       const char* seat_name);
 int weston_seat_init_keyboard(struct weston_seat* seat, struct xkb_keymap* keymap);
+#if WESTON_VERSION_MAJOR >= 16
+/* Weston 16 passes a key as one event. */
+void notify_key(const struct weston_key_event* event);
+#else
 void notify_key(struct weston_seat* seat, const struct timespec* time, uint32_t key,
                 enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
-
-#if WESTON_VERSION_MAJOR >= 12
-/* The renderer became private in weston 12, its pixel reader still its first member; it reads
- * in the compositor's read format, 32-bit ARGB under the pixman renderer. */
-struct weston_renderer {
-    int (*read_pixels)(struct weston_output* output, const struct pixel_format_info* format,
-                       void* pixels, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
-};
-#define READ_FORMAT(compositor) ((compositor)->read_format)
-#else
-#define READ_FORMAT(compositor) PIXMAN_a8r8g8b8
 #endif
 
 struct keys {
-    struct weston_compositor* compositor;
     struct weston_seat seat;
     struct wl_listener focus_listener;
     FILE* log;
     char line[4096];
     size_t length;
-    char shot_path[4096];
 };
 
 static void log_line(struct keys* keys, const char* format, ...)
@@ -79,7 +69,13 @@ static void log_line(struct keys* keys, const char* format, ...) {
 static void send_key(struct keys* keys, uint32_t key, enum wl_keyboard_key_state state) {
     struct timespec now;
     weston_compositor_get_time(&now);
+#if WESTON_VERSION_MAJOR >= 16
+    struct weston_key_event event;
+    weston_key_event_init(&event, &now, &keys->seat, key, state, STATE_UPDATE_AUTOMATIC);
+    notify_key(&event);
+#else
     notify_key(&keys->seat, &now, key, state, STATE_UPDATE_AUTOMATIC);
+#endif
 }
 
 static void on_focus(struct wl_listener* listener, void* data) {
@@ -117,44 +113,6 @@ static void on_focus(struct wl_listener* listener, void* data) {
     }
     log_line(keys, "focus %d %d %d %d %s", (int)x + geometry.x, (int)y + geometry.y, geometry.width,
              geometry.height, title);
-}
-
-static void write_shot(struct keys* keys, struct weston_output* output) {
-    const int width = output->current_mode->width;
-    const int height = output->current_mode->height;
-    uint32_t* pixels = malloc((size_t)width * (size_t)height * 4);
-    FILE* file;
-    int i;
-
-    if (pixels == NULL) return;
-    if (keys->compositor->renderer->read_pixels(output, READ_FORMAT(keys->compositor), pixels, 0,
-                                                0, width, height) == 0 &&
-        (file = fopen(keys->shot_path, "wb")) != NULL) {
-        fprintf(file, "P6\n%d %d\n255\n", width, height);
-        for (i = 0; i < width * height; ++i) {
-            const unsigned char rgb[3] = {(unsigned char)(pixels[i] >> 16),
-                                          (unsigned char)(pixels[i] >> 8),
-                                          (unsigned char)pixels[i]};
-            fwrite(rgb, 1, 3, file);
-        }
-        fclose(file);
-        log_line(keys, "shot-done %s", keys->shot_path);
-    } else {
-        log_line(keys, "shot-failed %s", keys->shot_path);
-    }
-    free(pixels);
-}
-
-static void request_shot(struct keys* keys, const char* path) {
-    struct weston_output* output;
-    if (wl_list_empty(&keys->compositor->output_list)) {
-        log_line(keys, "shot-failed %s", path);
-        return;
-    }
-    /* The renderer keeps the last composited frame; reading it needs no repaint. */
-    output = wl_container_of(keys->compositor->output_list.next, output, link);
-    snprintf(keys->shot_path, sizeof keys->shot_path, "%s", path);
-    write_shot(keys, output);
 }
 
 /* Tokens handed out are never checked: the log shows what the client activates with. */
@@ -240,10 +198,6 @@ static void run_command(struct keys* keys, char* command) {
     unsigned long key;
     if (argument == NULL) return;
     *argument++ = '\0';
-    if (strcmp(command, "shot") == 0) {
-        request_shot(keys, argument);
-        return;
-    }
     key = strtoul(argument, NULL, 10);
     if (strcmp(command, "key") == 0 || strcmp(command, "press") == 0)
         send_key(keys, (uint32_t)key, WL_KEYBOARD_KEY_STATE_PRESSED);
@@ -290,7 +244,6 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
     }
     keys = calloc(1, sizeof *keys);
     if (keys == NULL) return -1;
-    keys->compositor = compositor;
     if (log != NULL) keys->log = fopen(log, "a");
 
     weston_seat_init(&keys->seat, compositor, "keys");
