@@ -198,9 +198,12 @@ run_game() { # cx cy
 
 for wm in "${managers[@]}"; do
     started=$SECONDS
-    # GNOME's mutter lost its X11 session in release 49; there is nothing of it to test.
-    if [ "$wm" = mutter ] && ! mutter --help 2>&1 | grep -q -- '--x11'; then
-        echo "($wm: $(mutter --version 2>&1 | head -n 1) has no X11 session, so its rows are left out)"
+    # From release 44 on, mutter draws X11 frames in a helper process that gives no frame in
+    # this headless set-up (Debian 13's mutter 48 leaves every window bare), and from 49 on it
+    # has no X11 session at all: only an earlier mutter is measured.
+    mutter_major=$(mutter --version 2>/dev/null | sed -n 's/^mutter \([0-9]*\).*/\1/p' | head -n 1)
+    if [ "$wm" = mutter ] && [ "${mutter_major:-0}" -ge 44 ]; then
+        echo "($wm: mutter $mutter_major frames X11 windows out of process; its rows are left out)"
         continue
     fi
     if start_x && start_bus && start_wm; then

@@ -41,6 +41,8 @@ protected:
     // Types the key; on a real display it arrives through the event loop.
     void Press(char key) {
         QTest::keyClick(Form.get(), key);
+        // The key wakes the timer; its own ticks would race the hand-driven ones.
+        Form->Timer->stop();
         ASSERT_TRUE(QTest::qWaitFor([this] { return Form->Model().Spinning; }, 5000));
     }
 
