@@ -206,7 +206,9 @@ for wm in "${managers[@]}"; do
         echo "($wm: mutter $mutter_major frames X11 windows out of process; its rows are left out)"
         continue
     fi
-    if start_x && start_bus && start_wm; then
+    # A manager that fails to come up on a loaded machine (KWin has aborted connecting to a
+    # fresh display) gets a second, clean start before that counts against it.
+    if { start_x && start_bus && start_wm; } || { stop_all && start_x && start_bus && start_wm; }; then
         for point in "${points[@]}"; do
             # shellcheck disable=SC2086 # "x y"
             run_game $point || true
