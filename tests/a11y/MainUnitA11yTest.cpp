@@ -41,9 +41,10 @@ protected:
     // Types the key; on a real display it arrives through the event loop.
     void Press(char key) {
         QTest::keyClick(Form.get(), key);
-        // The key wakes the timer; its own ticks would race the hand-driven ones.
-        Form->Timer->stop();
+        // The key wakes the timer, whenever it arrives; its own ticks would race the
+        // hand-driven ones.
         ASSERT_TRUE(QTest::qWaitFor([this] { return Form->Model().Spinning; }, 5000));
+        Form->Timer->stop();
     }
 
     std::unique_ptr<TMainForm> Form;
@@ -104,7 +105,9 @@ TEST_F(MainFormA11yTest, TheWinnerReachesTheAccessibilityBusOnceWithItsText) {
     Press('g'); // the sector labelled 7
     for (int tick = 0; tick < 100 && Form->Model().Spinning; ++tick) {
         QTest::qWait(10);
-        EXPECT_TRUE(winnerTexts().empty()) << "told before the wheel rested";
+        const std::vector<QString> early = winnerTexts();
+        ASSERT_TRUE(early.empty())
+            << "told before the wheel rested: " << early.front().toStdString();
         Form->TimerTimer();
     }
     ASSERT_FALSE(Form->Model().Spinning);

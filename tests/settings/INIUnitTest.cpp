@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <pwd.h>
 #include <random>
@@ -82,6 +83,9 @@ protected:
         Hooks().MonitorWorkAreas = nullptr;
         QFile::setPermissions(QString::fromStdString(Dir),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Names that are not UTF-8 do not survive QTemporaryDir's own clean-up.
+        std::error_code ignored;
+        std::filesystem::remove_all(Dir, ignored);
     }
 
     // One run of the program's store: start-up, what the run does, shut-down.
