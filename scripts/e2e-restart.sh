@@ -128,8 +128,11 @@ run_once() { # n
         sleep 0.2
     done
     kill -0 "$game" 2>/dev/null && { failed "run $1: the game did not end on Escape"; return 1; }
-    wait "$game" || failed "run $1: the game exited with an error"
+    local status=0
+    wait "$game" || status=$?
     game=
+    # Where it stopped: the last of the game's own protocol log and messages.
+    [ "$status" -eq 0 ] || failed "run $1: the game exited with status $status:"$'\n'"$(grep -v '^\[' "$gamedir/game.log" | tail -n 5; tail -n 15 "$gamedir/game.log")"
 }
 
 for comp in "${compositors[@]}"; do
