@@ -45,30 +45,27 @@ TInterval DiscRow(QPointF c, double r, double y) {
 }
 
 // The half-plane n . (p - o) >= -grow for a unit normal n, ready to be cut by rows: its edge
-// crosses the row y at x = X + Slope * y - grow * Inverse.
+// crosses the row y at x = o.x + Slope * (y - o.y) - grow / n.x.
 class THalfPlane {
 public:
     THalfPlane() = default;
-    THalfPlane(QPointF n, QPointF o) : FLevel(n.x() == 0), FNy(n.y()), FOy(o.y()) {
+    THalfPlane(QPointF n, QPointF o) : FLevel(std::abs(n.x()) < 1e-12), FN(n), FO(o) {
         if (FLevel) return;
         FSlope = -n.y() / n.x();
-        FX = o.x() - FSlope * o.y();
         FInverse = 1 / n.x();
-        FRight = n.x() > 0;
     }
     TInterval Row(double y, double grow) const {
         if (FLevel) {
-            return FNy * (y - FOy) + grow >= 0 ? TInterval{-Infinity, Infinity} : TInterval{};
+            return FN.y() * (y - FO.y()) + grow >= 0 ? TInterval{-Infinity, Infinity} : TInterval{};
         }
-        const double x = FX + FSlope * y - grow * FInverse;
-        return FRight ? TInterval{x, Infinity} : TInterval{-Infinity, x};
+        const double x = FO.x() + FSlope * (y - FO.y()) - grow * FInverse;
+        return FN.x() > 0 ? TInterval{x, Infinity} : TInterval{-Infinity, x};
     }
 
 private:
     bool FLevel = true;
-    bool FRight = true;
-    double FNy = 0, FOy = 0;
-    double FSlope = 0, FX = 0, FInverse = 0;
+    QPointF FN, FO;
+    double FSlope = 0, FInverse = 0;
 };
 
 // A thick segment with round ends: every point within a radius of the segment.
