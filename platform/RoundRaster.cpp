@@ -193,6 +193,32 @@ void DrawPiece(QRgb* line, double y, TRun touched, TRun solidA, TRun solidB, dou
     edges(from, touched.Last);
 }
 
+// A spoke away from its ends on one row: a straight band around the line that crosses the row
+// at middle, where slant turns a distance along the row into one from the line. No square
+// roots, and each pixel written once.
+void DrawBandRow(QRgb* line, long width, double middle, double slant, double pen, QRgb color) {
+    const double touched = (pen + 0.5) / slant, solid = (pen - 0.5) / slant;
+    const TRun all = Pixels({middle - touched, middle + touched}, width);
+    if (all.Empty()) return;
+    const TRun inside = Pixels({middle - solid, middle + solid}, width);
+    FillRun(line, inside, color);
+    auto blend = [&](long from, long to) {
+        for (long x = from; x <= to; ++x) {
+            const double distance = slant * std::abs(static_cast<double>(x) + 0.5 - middle);
+            const double coverage = pen + 0.5 - distance;
+            if (coverage <= 0) continue;
+            line[x] =
+                Blend(line[x], color, static_cast<unsigned>(std::min(coverage, 1.0) * 256 + 0.5));
+        }
+    };
+    if (inside.Empty()) {
+        blend(all.First, all.Last);
+        return;
+    }
+    blend(all.First, std::min(inside.First - 1, all.Last));
+    blend(std::max(inside.Last + 1, all.First), all.Last);
+}
+
 } // namespace
 
 bool CanRasterRound(const QImage& image) {
@@ -227,9 +253,10 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
     const double top = std::min(rimTop, c.y() - pen - 1);
     const double bottom = std::max(rimBottom, c.y() + pen + 1);
     const long width = image.width();
-    const long firstRow = std::max(static_cast<long>(std::floor(top)), 0L);
-    const long lastRow =
-        std::min(static_cast<long>(std::ceil(bottom)), static_cast<long>(image.height()) - 1);
+    // The rows whose centres lie within that reach.
+    const long firstRow = std::max(static_cast<long>(std::ceil(top - 0.5)), 0L);
+    const long lastRow = std::min(static_cast<long>(std::floor(bottom - 0.5)),
+                                  static_cast<long>(image.height()) - 1);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
 
@@ -238,11 +265,15 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
         const double yc = static_cast<double>(y) + 0.5;
         const TInterval sector = shape.Sector ? Meet(side1.Row(yc, 0), side2.Row(yc, 0))
                                               : TInterval{-Infinity, Infinity};
-        FillRun(line, Pixels(Meet(DiscRow(c, r, yc), sector), width), shape.Fill);
+        // Between the apex and the rim, the row's part of the sector lies inside the circle.
+        const bool rimRow = yc >= rimTop && yc <= rimBottom;
+        FillRun(line,
+                Pixels(shape.Sector && !rimRow ? sector : Meet(DiscRow(c, r, yc), sector), width),
+                shape.Fill);
 
         // The outline: the rim's band, and for a sector its two spokes. Where pieces meet,
         // their edges blend twice, which only a junction's few pixels show.
-        if (yc >= rimTop && yc <= rimBottom) {
+        if (rimRow) {
             const double dy = yc - c.y();
             auto distance = [&](QPointF p) {
                 const double dx = p.x() - c.x();
@@ -279,13 +310,7 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
                               [&spoke](QPointF p) { return spoke.Distance(p); });
                     continue;
                 }
-                // Away from its ends a spoke is a straight band: no square roots.
-                const double middle = spoke.Middle(yc), slant = spoke.Slant();
-                const double touched = (pen + 0.5) / slant, solid = (pen - 0.5) / slant;
-                DrawPiece(line, yc, Pixels({middle - touched, middle + touched}, width),
-                          Pixels({middle - solid, middle + solid}, width), TRun{}, pen,
-                          shape.Outline,
-                          [middle, slant](QPointF p) { return slant * std::abs(p.x() - middle); });
+                DrawBandRow(line, width, spoke.Middle(yc), spoke.Slant(), pen, shape.Outline);
             }
         }
     }
