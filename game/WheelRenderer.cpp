@@ -85,10 +85,12 @@ struct TWheelFrame {
 
 // The first pass: one wedge per sector, clockwise from the running angle.
 void DrawWedges(TCanvas& canvas, const TWheelFrame& f, int n, long double& a, long double step) {
+    // Each wedge starts where the last one ended, at the same angle.
+    TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
     for (int j = 0; j < n; ++j) {
-        const TPoint p1 = RimPoint(a, f.cx, f.cy, f.r);
+        const TPoint p1 = p2;
         a += step;
-        const TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
+        p2 = RimPoint(a, f.cx, f.cy, f.r);
         canvas.Pen.Color = clWhite;
         canvas.Brush.Color = SectorColour(j);
         canvas.Pen.Width = std::max(f.r / 30, 1);
@@ -104,10 +106,11 @@ TRect DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelF
     TRect bounds;
     const bool eliminate = model.Settings.Eliminate;
     const int d = f.r / 64;
+    TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
     for (int j = 0; j < n; ++j) {
-        const TPoint p1 = RimPoint(a, f.cx, f.cy, f.r);
+        const TPoint p1 = p2;
         a += step;
-        const TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
+        p2 = RimPoint(a, f.cx, f.cy, f.r);
         canvas.Pen.Color = clWhite;
         // A won sector shows its label in its own colour: only the shadow stands out.
         const TColor labelColour = eliminate && IsUsedSector(model, j) ? SectorColour(j) : clWhite;

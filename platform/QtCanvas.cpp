@@ -1,5 +1,7 @@
 #include "platform/QtCanvas.h"
 
+#include "platform/RoundRaster.h"
+
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
@@ -199,18 +201,47 @@ void TQtCanvas::DrawRoundPath(const QPainterPath& path) {
     SmoothEdges(edges, pen.color());
 }
 
-void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
+QImage* TQtCanvas::DirectImage() const {
     QPaintDevice* device = FPainter->device();
-    QImage* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const bool plain = CanRasterRound(*image) && PixelScale(FPainter->deviceTransform()) > 0 &&
+                       !FPainter->hasClipping() && FPainter->opacity() == 1.0 &&
+                       FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    return plain ? image : nullptr;
+}
+
+bool TQtCanvas::DrawRoundDirect(const QRectF& rect, double start, double sweep) {
+    // Only a circle, and of a pie only a convex one.
+    if (!Antialiased || !FPainter->isActive() || rect.width() != rect.height() || sweep > 180) {
+        return false;
+    }
+    QImage* image = DirectImage();
+    if (image == nullptr) return false;
+    // A scaled painter (a picture kept at the screen's pixel ratio) is drawn in device pixels.
+    const QTransform& toDevice = FPainter->deviceTransform();
+    const double scale = PixelScale(toDevice);
+    auto ray = [](double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        return QPointF(std::cos(a), -std::sin(a));
+    };
+    TRoundShape shape{.Centre = toDevice.map(rect.center()),
+                      .Radius = rect.width() / 2 * scale,
+                      .HalfPen = Pen.Width > 1 ? Pen.Width * scale / 2 : 0.5,
+                      .Sector = sweep > 0,
+                      .From = ray(start),
+                      .To = ray(start + sweep),
+                      .Fill = ToQColor(Brush.Color).rgb(),
+                      .Outline = ToQColor(Pen.Color).rgb()};
+    DrawRoundShape(*image, shape);
+    return true;
+}
+
+void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
+    QImage* image = DirectImage();
     // A scaled painter (a picture kept at the screen's pixel ratio) is traced in device pixels.
     const QTransform& toDevice = FPainter->deviceTransform();
-    const bool direct = image != nullptr &&
-                        (image->format() == QImage::Format_RGB32 ||
-                         image->format() == QImage::Format_ARGB32_Premultiplied) &&
-                        toDevice.type() <= QTransform::TxScale && !FPainter->hasClipping() &&
-                        FPainter->opacity() == 1.0 &&
-                        FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (!direct) {
+    if (image == nullptr) {
         FPainter->setRenderHint(QPainter::Antialiasing, true);
         FPainter->setPen(QPen(color, 0));
         FPainter->setBrush(Qt::NoBrush);
@@ -230,8 +261,10 @@ void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
 }
 
 void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    const QRectF rect = EdgeRect(x1, y1, x2, y2);
+    if (DrawRoundDirect(rect, 0, 0)) return;
     QPainterPath path;
-    path.addEllipse(EdgeRect(x1, y1, x2, y2));
+    path.addEllipse(rect);
     DrawRoundPath(path);
 }
 
@@ -245,6 +278,7 @@ void TQtCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
     const double start = ArcAngle(x3 - cx, y3 - cy, a, b);
     double sweep = std::fmod(ArcAngle(x4 - cx, y4 - cy, a, b) - start, 360.0);
     if (sweep <= 0) sweep += 360; // the same ray twice: the whole ellipse
+    if (DrawRoundDirect(rect, start, sweep)) return;
     QPainterPath path;
     path.moveTo(rect.center());
     path.arcTo(rect, start, sweep);
@@ -398,7 +432,9 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
     const double scale = PixelScale(toDevice);
     const int pixels =
         scale > 0 ? static_cast<int>(std::lround(FQFont.pixelSize() * scale)) : FQFont.pixelSize();
-    if (pixels <= MaxGlyphCachePixels) {
+    // On a picture we may write to, a text drawn again and again (the wheel's labels, every
+    // frame) is cheaper copied from an image of it than laid out glyph by glyph.
+    if (pixels <= MaxGlyphCachePixels && (Font.Underline || DirectImage() == nullptr)) {
         FPainter->setFont(FQFont);
         FPainter->setRenderHint(QPainter::TextAntialiasing, Antialiased);
         FPainter->setPen(color);

@@ -25,6 +25,7 @@
 class QPaintDevice;
 class QPainter;
 class QPainterPath;
+class QRectF;
 
 namespace gyrovant {
 
@@ -58,6 +59,12 @@ private:
     // Fills and outlines a round shape, smoothing only the outline when Antialiased.
     void DrawRoundPath(const QPainterPath& path);
     QPen ShapePen() const;
+    // The image the painter draws on when pixels may be written straight into it: no clip,
+    // no transform but a scale, plain painting.
+    QImage* DirectImage() const;
+    // A smoothed circle (sweep 0) or circular sector of at most half a turn, straight into
+    // the image; false when it must go through Qt.
+    bool DrawRoundDirect(const QRectF& rect, double start, double sweep);
     // Traces the edges with a smoothed one-pixel line.
     void SmoothEdges(const QPainterPath& edges, const QColor& color);
     // A one-pixel line from the start up to, not including, the end.

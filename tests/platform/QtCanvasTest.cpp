@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -407,6 +408,63 @@ TEST(QtCanvasTest, SmoothingBlendsOnlyTheEdgesOfRoundShapes) {
                               outside.width() * outside.height());
                 }
             }
+        }
+    }
+}
+
+// Smoothed circles and pies go straight into a picture the canvas may write to, and through
+// Qt otherwise (here, a clipped painter). Both must give the same shape: wherever neither
+// blends, the pixel has the same colour.
+TEST(QtCanvasTest, SmoothedRoundShapesMatchQtsOwnInsideAndOutline) {
+    const struct {
+        int Pen;
+        TPoint From, To; // equal: a circle
+    } cases[] = {
+        {0, {0, 0}, {0, 0}},       {9, {0, 0}, {0, 0}},    {6, {100, 50}, {50, 0}},
+        {6, {50, 0}, {0, 50}},     {2, {3, 71}, {97, 83}}, {11, {90, 90}, {10, 10}},
+        {6, {100, 47}, {100, 53}}, {0, {20, 95}, {75, 4}}, {4, {0, 50}, {100, 50}},
+    };
+    for (const auto& c : cases) {
+        for (int ratio : {1, 2}) {
+            SCOPED_TRACE(testing::Message()
+                         << "pen " << c.Pen << " from " << c.From.x << "," << c.From.y << " to "
+                         << c.To.x << "," << c.To.y << " ratio " << ratio);
+            auto paint = [&](bool clipped) {
+                QImage image(110 * ratio, 110 * ratio, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::black);
+                QPainter painter(&image);
+                if (clipped) painter.setClipRect(0, 0, 110, 110);
+                TQtCanvas canvas(painter);
+                canvas.Antialiased = true;
+                canvas.Pen = {clWhite, c.Pen};
+                canvas.Brush.Color = clRed;
+                if (c.From == c.To) {
+                    canvas.Ellipse(5, 5, 105, 105);
+                } else {
+                    canvas.Pie(5, 5, 105, 105, c.From.x + 5, c.From.y + 5, c.To.x + 5, c.To.y + 5);
+                }
+                painter.end();
+                return image;
+            };
+            const QImage direct = paint(false), qt = paint(true);
+            const QRgb pure[] = {Rgb(clBlack), Rgb(clWhite), Rgb(clRed)};
+            auto isPure = [&](QRgb p) {
+                return std::find(std::begin(pure), std::end(pure), p) != std::end(pure);
+            };
+            int differ = 0, red = 0;
+            for (int y = 0; y < direct.height(); ++y) {
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QRgb a = direct.pixel(x, y), b = qt.pixel(x, y);
+                    red += a == Rgb(clRed);
+                    if (isPure(a) && isPure(b) && a != b) {
+                        ++differ;
+                        ADD_FAILURE() << x << "," << y << ": " << std::hex << a << " against " << b;
+                    }
+                    if (differ > 5) return;
+                }
+            }
+            EXPECT_GT(red, 0);
         }
     }
 }

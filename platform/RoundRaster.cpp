@@ -1,0 +1,319 @@
+#include "platform/RoundRaster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gyrovant {
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// Where a row's line of pixel centres lies in a convex set: from L to R; empty when L > R.
+struct TInterval {
+    double L = 1;
+    double R = 0;
+    bool Empty() const { return !(L <= R); }
+};
+
+TInterval Meet(TInterval a, TInterval b) {
+    return {std::max(a.L, b.L), std::min(a.R, b.R)};
+}
+
+// The smallest interval holding both; for the pieces of one convex set, the set's own.
+TInterval Hull(TInterval a, TInterval b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.L, b.L), std::max(a.R, b.R)};
+}
+
+double Dot(QPointF a, QPointF b) {
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+TInterval DiscRow(QPointF c, double r, double y) {
+    const double dy = y - c.y();
+    const double h = r * r - dy * dy;
+    if (r <= 0 || h < 0) return {};
+    const double s = std::sqrt(h);
+    return {c.x() - s, c.x() + s};
+}
+
+// The half-plane n . (p - o) >= -grow for a unit normal n, ready to be cut by rows: its edge
+// crosses the row y at x = o.x + Slope * (y - o.y) - grow / n.x.
+class THalfPlane {
+public:
+    THalfPlane() = default;
+    THalfPlane(QPointF n, QPointF o) : FLevel(std::abs(n.x()) < 1e-12), FN(n), FO(o) {
+        if (FLevel) return;
+        FSlope = -n.y() / n.x();
+        FInverse = 1 / n.x();
+    }
+    TInterval Row(double y, double grow) const {
+        if (FLevel) {
+            return FN.y() * (y - FO.y()) + grow >= 0 ? TInterval{-Infinity, Infinity} : TInterval{};
+        }
+        const double x = FO.x() + FSlope * (y - FO.y()) - grow * FInverse;
+        return FN.x() > 0 ? TInterval{x, Infinity} : TInterval{-Infinity, x};
+    }
+
+private:
+    bool FLevel = true;
+    QPointF FN, FO;
+    double FSlope = 0, FInverse = 0;
+};
+
+// A thick segment with round ends: every point within a radius of the segment.
+class TCapsule {
+public:
+    TCapsule(QPointF a, QPointF b)
+        : FA(a), FB(b), FLength(std::hypot(b.x() - a.x(), b.y() - a.y())) {
+        if (FLength > 0) FDirection = (b - a) / FLength;
+        const QPointF n(-FDirection.y(), FDirection.x());
+        FSides = {THalfPlane(n, a), THalfPlane(-n, a)};
+        FEnds = {THalfPlane(FDirection, a), THalfPlane(-FDirection, b)};
+        FTop = std::min(a.y(), b.y());
+        FBottom = std::max(a.y(), b.y());
+        FSlant = std::abs(n.x());
+        if (FSlant > 1e-6) FRun = n.y() / n.x();
+    }
+    // Where the segment's line crosses the row, and how far a point of the row is from that
+    // line per unit of x: its distance is Slant() * |x - Middle(y)|.
+    double Middle(double y) const { return FA.x() - FRun * (y - FA.y()); }
+    double Slant() const { return FSlant; }
+    // Whether, on this row, the capsule of the given radius is the band around the line alone:
+    // the band's part of the row lies wholly between the segment's ends.
+    bool Band(double y, double radius) const {
+        if (FSlant <= 1e-6) return false;
+        const double middle = Middle(y);
+        const double along = FDirection.x() * (middle - FA.x()) + FDirection.y() * (y - FA.y());
+        const double reach = std::abs(FDirection.x()) * radius / FSlant;
+        return along - reach >= 0 && along + reach <= FLength;
+    }
+    double Distance(QPointF p) const {
+        const double along = std::clamp(Dot(p - FA, FDirection), 0.0, FLength);
+        const double dx = p.x() - FA.x() - FDirection.x() * along;
+        const double dy = p.y() - FA.y() - FDirection.y() * along;
+        return std::sqrt(dx * dx + dy * dy);
+    }
+    TInterval Row(double y, double radius) const {
+        if (radius <= 0 || y < FTop - radius || y > FBottom + radius) return {};
+        TInterval row;
+        if (std::abs(y - FA.y()) < radius) row = DiscRow(FA, radius, y);
+        if (std::abs(y - FB.y()) < radius) row = Hull(row, DiscRow(FB, radius, y));
+        if (FLength > 0) {
+            row = Hull(row, Meet(Meet(FSides[0].Row(y, radius), FSides[1].Row(y, radius)),
+                                 Meet(FEnds[0].Row(y, 0), FEnds[1].Row(y, 0))));
+        }
+        return row;
+    }
+
+private:
+    QPointF FA, FB;
+    QPointF FDirection{1, 0};
+    double FLength;
+    std::array<THalfPlane, 2> FSides, FEnds;
+    double FTop, FBottom;
+    double FSlant = 0, FRun = 0;
+};
+
+// dst + (src - dst) * a / 256, two channels at a time; src is opaque.
+inline QRgb Blend(QRgb dst, QRgb src, unsigned a) {
+    const unsigned rb = ((dst & 0xFF00FFu) * (256 - a) + (src & 0xFF00FFu) * a) >> 8;
+    const unsigned ag = ((dst >> 8) & 0xFF00FFu) * (256 - a) + ((src >> 8) & 0xFF00FFu) * a;
+    return (rb & 0xFF00FFu) | (ag & 0xFF00FF00u);
+}
+
+// The pixels whose centres lie in the interval, within the row of the given width.
+struct TRun {
+    long First = 0;
+    long Last = -1; // inclusive
+    bool Empty() const { return Last < First; }
+};
+
+TRun Pixels(TInterval i, long width) {
+    if (i.Empty()) return {};
+    // Both ends kept within a pixel of the row, where a cast rounds as ceil and floor do.
+    const double l = std::max(i.L, -1.0) - 0.5;
+    const double r = std::min(i.R, static_cast<double>(width) + 1) - 0.5;
+    auto first = static_cast<long>(l);
+    if (static_cast<double>(first) < l) ++first;
+    auto last = static_cast<long>(r);
+    if (static_cast<double>(last) > r) --last;
+    return {std::max(first, 0L), std::min(last, width - 1)};
+}
+
+void FillRun(QRgb* line, TRun run, QRgb color) {
+    if (run.Empty()) return;
+    QRgb* p = line + run.First;
+    auto n = static_cast<std::size_t>(run.Last - run.First + 1);
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(color));
+    for (; n >= 16; n -= 16, p += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), four);
+    }
+    for (; n >= 4; n -= 4, p += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+    for (; n > 0; --n)
+        *p++ = color;
+}
+
+// One piece of the outline on one row: it covers the solid runs wholly, and leaves some ink
+// on the rest of the touched run, by each pixel's distance from the outline's middle.
+template <class TDistance>
+void DrawPiece(QRgb* line, double y, TRun touched, TRun solidA, TRun solidB, double pen, QRgb color,
+               TDistance distance) {
+    if (touched.Empty()) return;
+    if (solidB.First < solidA.First) std::swap(solidA, solidB);
+    FillRun(line, solidA, color);
+    FillRun(line, solidB, color);
+    auto edges = [&](long from, long to) {
+        for (long x = std::max(from, touched.First); x <= std::min(to, touched.Last); ++x) {
+            const double coverage = pen + 0.5 - distance(QPointF(static_cast<double>(x) + 0.5, y));
+            if (coverage <= 0) continue;
+            const auto a = static_cast<unsigned>(std::min(coverage, 1.0) * 256 + 0.5);
+            line[x] = Blend(line[x], color, a);
+        }
+    };
+    long from = touched.First;
+    for (const TRun solid : {solidA, solidB}) {
+        if (solid.Empty()) continue;
+        edges(from, solid.First - 1);
+        from = std::max(from, solid.Last + 1);
+    }
+    edges(from, touched.Last);
+}
+
+// A spoke away from its ends on one row: a straight band around the line that crosses the row
+// at middle, where slant turns a distance along the row into one from the line. No square
+// roots, and each pixel written once.
+void DrawBandRow(QRgb* line, long width, double middle, double slant, double pen, QRgb color) {
+    const double touched = (pen + 0.5) / slant, solid = (pen - 0.5) / slant;
+    const TRun all = Pixels({middle - touched, middle + touched}, width);
+    if (all.Empty()) return;
+    const TRun inside = Pixels({middle - solid, middle + solid}, width);
+    FillRun(line, inside, color);
+    auto blend = [&](long from, long to) {
+        for (long x = from; x <= to; ++x) {
+            const double distance = slant * std::abs(static_cast<double>(x) + 0.5 - middle);
+            const double coverage = pen + 0.5 - distance;
+            if (coverage <= 0) continue;
+            line[x] =
+                Blend(line[x], color, static_cast<unsigned>(std::min(coverage, 1.0) * 256 + 0.5));
+        }
+    };
+    if (inside.Empty()) {
+        blend(all.First, all.Last);
+        return;
+    }
+    blend(all.First, std::min(inside.First - 1, all.Last));
+    blend(std::max(inside.Last + 1, all.First), all.Last);
+}
+
+} // namespace
+
+bool CanRasterRound(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 ||
+           image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+void DrawRoundShape(QImage& image, const TRoundShape& shape) {
+    if (!CanRasterRound(image) || !(shape.Radius >= 0) || !(shape.HalfPen > 0)) return;
+    const QPointF c = shape.Centre;
+    const double r = shape.Radius;
+    const double pen = std::max(shape.HalfPen, 0.5);
+    // Inward normals of the two rays: the inside lies counter-clockwise of From and
+    // clockwise of To (on the screen, y downward).
+    const QPointF n1(shape.From.y(), -shape.From.x());
+    const QPointF n2(-shape.To.y(), shape.To.x());
+    const THalfPlane side1(n1, c), side2(n2, c);
+    auto inSector = [&](QPointF d) { return Dot(n1, d) >= 0 && Dot(n2, d) >= 0; };
+    const std::array<TCapsule, 2> spokes{TCapsule(c, c + shape.From * r),
+                                         TCapsule(c, c + shape.To * r)};
+
+    // The rows the rim reaches, and the whole shape.
+    double rimTop = c.y() - r, rimBottom = c.y() + r;
+    if (shape.Sector) {
+        rimTop = std::min(shape.From.y(), shape.To.y()) * r + c.y();
+        rimBottom = std::max(shape.From.y(), shape.To.y()) * r + c.y();
+        if (inSector({0, -1})) rimTop = c.y() - r;
+        if (inSector({0, 1})) rimBottom = c.y() + r;
+    }
+    rimTop -= pen + 1;
+    rimBottom += pen + 1;
+    const double top = std::min(rimTop, c.y() - pen - 1);
+    const double bottom = std::max(rimBottom, c.y() + pen + 1);
+    const long width = image.width();
+    // The rows whose centres lie within that reach.
+    const long firstRow = std::max(static_cast<long>(std::ceil(top - 0.5)), 0L);
+    const long lastRow = std::min(static_cast<long>(std::floor(bottom - 0.5)),
+                                  static_cast<long>(image.height()) - 1);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+
+    for (long y = firstRow; y <= lastRow; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        const double yc = static_cast<double>(y) + 0.5;
+        const TInterval sector = shape.Sector ? Meet(side1.Row(yc, 0), side2.Row(yc, 0))
+                                              : TInterval{-Infinity, Infinity};
+        // Between the apex and the rim, the row's part of the sector lies inside the circle.
+        const bool rimRow = yc >= rimTop && yc <= rimBottom;
+        FillRun(line,
+                Pixels(shape.Sector && !rimRow ? sector : Meet(DiscRow(c, r, yc), sector), width),
+                shape.Fill);
+
+        // The outline: the rim's band, and for a sector its two spokes. Where pieces meet,
+        // their edges blend twice, which only a junction's few pixels show.
+        if (rimRow) {
+            const double dy = yc - c.y();
+            auto distance = [&](QPointF p) {
+                const double dx = p.x() - c.x();
+                return std::abs(std::sqrt(dx * dx + dy * dy) - r);
+            };
+            const TInterval outer = DiscRow(c, r + pen + 0.5, yc);
+            const TInterval inner = DiscRow(c, r - pen - 0.5, yc);
+            TRun solidLeft, solidRight;
+            if (pen > 0.5) {
+                const TInterval outerSolid = DiscRow(c, r + pen - 0.5, yc);
+                const TInterval innerSolid = DiscRow(c, r - pen + 0.5, yc);
+                if (innerSolid.Empty()) {
+                    solidLeft = Pixels(Meet(outerSolid, sector), width);
+                } else if (!outerSolid.Empty()) {
+                    solidLeft = Pixels(Meet({outerSolid.L, innerSolid.L}, sector), width);
+                    solidRight = Pixels(Meet({innerSolid.R, outerSolid.R}, sector), width);
+                }
+            }
+            if (inner.Empty()) {
+                DrawPiece(line, yc, Pixels(Meet(outer, sector), width), solidLeft, solidRight, pen,
+                          shape.Outline, distance);
+            } else {
+                DrawPiece(line, yc, Pixels(Meet({outer.L, inner.L}, sector), width), solidLeft,
+                          TRun{}, pen, shape.Outline, distance);
+                DrawPiece(line, yc, Pixels(Meet({inner.R, outer.R}, sector), width), solidRight,
+                          TRun{}, pen, shape.Outline, distance);
+            }
+        }
+        if (shape.Sector) {
+            for (const TCapsule& spoke : spokes) {
+                if (!spoke.Band(yc, pen + 0.5)) {
+                    DrawPiece(line, yc, Pixels(spoke.Row(yc, pen + 0.5), width),
+                              Pixels(spoke.Row(yc, pen - 0.5), width), TRun{}, pen, shape.Outline,
+                              [&spoke](QPointF p) { return spoke.Distance(p); });
+                    continue;
+                }
+                DrawBandRow(line, width, spoke.Middle(yc), spoke.Slant(), pen, shape.Outline);
+            }
+        }
+    }
+}
+
+} // namespace gyrovant

@@ -1,0 +1,29 @@
+#pragma once
+// Smoothed circles and circular sectors drawn straight into an image, row by row: the shape's
+// inside and the solid part of its outline are filled as runs, and only the pixels within
+// half a pixel of an edge are blended, by their centre's distance from it. Several times
+// cheaper than building, stroking and rasterising the same shape as a path.
+
+#include <QImage>
+#include <QPointF>
+
+namespace gyrovant {
+
+struct TRoundShape {
+    QPointF Centre; // in the image's pixels; pixel i spans i .. i + 1
+    double Radius;  // of the outline's middle
+    double HalfPen; // half the outline's width; at least half a pixel
+    // A sector runs from the ray From to the ray To, counter-clockwise on the screen, at most
+    // half a turn; otherwise the whole disc. Both rays are unit vectors, y downward.
+    bool Sector = false;
+    QPointF From, To;
+    QRgb Fill;
+    QRgb Outline;
+};
+
+// Whether DrawRoundShape can draw on the image.
+bool CanRasterRound(const QImage& image);
+// Fills the shape, then draws its outline (with round joins) over it.
+void DrawRoundShape(QImage& image, const TRoundShape& shape);
+
+} // namespace gyrovant
