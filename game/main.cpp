@@ -9,6 +9,7 @@
 #include "platform/Form.h"
 #include "platform/QuitSignals.h"
 #include "platform/Services.h"
+#include "platform/WindowSystem.h"
 #include "settings/INIUnit.h"
 
 #include "BuildInfo.h"
@@ -154,7 +155,14 @@ int main(int argc, char** argv) {
         setupForm.reset();
         AboutForm = nullptr;
         aboutForm.reset();
+        // Every window is gone. Qt 6.4's Wayland connection can wait for ever at its end for
+        // an event from the compositor that never comes: the settings are written first, and
+        // under Wayland nothing of Qt's teardown is left for the player to wait on.
+        FinalizeSettings();
+        if (OnWayland()) {
+            std::fflush(nullptr);
+            std::_Exit(result);
+        }
     }
-    FinalizeSettings();
     return result;
 }
