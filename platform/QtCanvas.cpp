@@ -56,14 +56,6 @@ double ArcAngle(double dx, double dy, double a, double b) {
     return std::atan2(-dy, dx) * 180 / std::numbers::pi;
 }
 
-// dst + (src - dst) * a / 256, two channels at a time; the same for RGB32 and premultiplied
-// ARGB32 since src is opaque.
-inline QRgb Blend(QRgb dst, QRgb src, unsigned a) {
-    const unsigned rb = ((dst & 0xFF00FFu) * (256 - a) + (src & 0xFF00FFu) * a) >> 8;
-    const unsigned ag = ((dst >> 8) & 0xFF00FFu) * (256 - a) + ((src >> 8) & 0xFF00FFu) * a;
-    return (rb & 0xFF00FFu) | (ag & 0xFF00FF00u);
-}
-
 template <bool Steep>
 void SmoothRun(QImage& image, long first, long last, long step, std::int64_t v, std::int64_t dv,
                QRgb color) {
@@ -75,7 +67,7 @@ void SmoothRun(QImage& image, long first, long last, long step, std::int64_t v, 
         if (m < 0 || m >= minorSize) return;
         const long x = Steep ? m : u, y = Steep ? u : m;
         auto* pixel = reinterpret_cast<QRgb*>(bits + y * stride) + x;
-        *pixel = Blend(*pixel, color, a);
+        *pixel = BlendOpaque(*pixel, color, a);
     };
     // Only the steps inside the image.
     const long begin = step > 0 ? std::max(first, 0L) : std::min(first, majorSize - 1);
@@ -417,7 +409,7 @@ void TQtCanvas::UseFont() {
                    QChar(Font.Bold ? u'b' : u'-') + QChar(Font.Italic ? u'i' : u'-') +
                    QChar(Font.Underline ? u'u' : u'-') + QChar(Antialiased ? u'a' : u'-') +
                    QChar(u'|');
-        FLargeFontPixels = 0;
+        FImageFontPixels = 0;
     }
 }
 
@@ -451,7 +443,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
         }
         return;
     }
-    const TTextImage& image = LargeText(s, color, pixels);
+    const TTextImage& image = TextImage(s, color, pixels);
     if (image.Image.isNull()) return;
     if (scale <= 0) {
         FPainter->drawImage(x + image.Offset.x(), y + image.Offset.y(), image.Image);
@@ -468,7 +460,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
     }
 }
 
-const TQtCanvas::TTextImage& TQtCanvas::LargeText(const QString& text, const QColor& color,
+const TQtCanvas::TTextImage& TQtCanvas::TextImage(const QString& text, const QColor& color,
                                                   int pixels) {
     // Kept for the whole run: the wheel draws the same few labels in the same few colours
     // in every frame. Bounded, for text that keeps changing.
@@ -476,16 +468,16 @@ const TQtCanvas::TTextImage& TQtCanvas::LargeText(const QString& text, const QCo
     static qsizetype cacheBytes = 0;
     constexpr qsizetype MaxCacheBytes = 32 << 20;
 
-    if (FLargeFontPixels != pixels) {
-        FLargeFont = FQFont;
-        FLargeFont.setPixelSize(pixels);
-        FLargeFontKey = FLargeFont.key() + QChar(Antialiased ? u'1' : u'0');
-        FLargeFontPixels = pixels;
+    if (FImageFontPixels != pixels) {
+        FImageFont = FQFont;
+        FImageFont.setPixelSize(pixels);
+        FImageFontKey = FImageFont.key() + QChar(Antialiased ? u'1' : u'0');
+        FImageFontPixels = pixels;
     }
-    const QString key = FLargeFontKey + QString::number(color.rgb(), 16) + QChar(u'|') + text;
+    const QString key = FImageFontKey + QString::number(color.rgb(), 16) + QChar(u'|') + text;
     if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
 
-    const QFontMetrics metrics(FLargeFont, FPainter->device());
+    const QFontMetrics metrics(FImageFont, FPainter->device());
     // Room for glyphs that reach outside their cell (italics, overhangs).
     const int pad = pixels / 2 + 2;
     QImage canvas(metrics.horizontalAdvance(text) + 2 * pad,
@@ -494,7 +486,7 @@ const TQtCanvas::TTextImage& TQtCanvas::LargeText(const QString& text, const QCo
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
-        painter.setFont(FLargeFont);
+        painter.setFont(FImageFont);
         painter.setRenderHint(QPainter::TextAntialiasing, Antialiased);
         painter.setPen(color);
         painter.drawText(QPoint(pad, pad + metrics.ascent()), text);

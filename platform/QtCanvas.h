@@ -73,13 +73,14 @@ private:
     // The text shaped in the current font, kept for the whole run.
     const QList<QGlyphRun>& Glyphs(const QString& text);
 
-    // A text too large for Qt's glyph cache, drawn once in the current font and colour at
-    // the given pixel size (the device's, where the painter scales).
+    // A text drawn once in the current font and colour at the given pixel size (the
+    // device's, where the painter scales), for texts too large for Qt's glyph cache and for
+    // every text on a picture the canvas writes to.
     struct TTextImage {
         QImage Image;
         QPoint Offset; // of the image from the text cell's top left, in its own pixels
     };
-    const TTextImage& LargeText(const QString& text, const QColor& color, int pixels);
+    const TTextImage& TextImage(const QString& text, const QColor& color, int pixels);
 
     std::unique_ptr<QPainter> FOwnPainter;
     QPainter* FPainter;
@@ -89,10 +90,10 @@ private:
     std::optional<QFontMetrics> FMetrics;
     // Names the current font in the cache of measured texts.
     QString FFontKey;
-    // The current font at the size LargeText last drew it, 0 when not yet made.
-    QFont FLargeFont;
-    QString FLargeFontKey;
-    int FLargeFontPixels = 0;
+    // The current font at the size TextImage last drew it, 0 when not yet made.
+    QFont FImageFont;
+    QString FImageFontKey;
+    int FImageFontPixels = 0;
 };
 
 } // namespace gyrovant

@@ -122,13 +122,6 @@ private:
     double FSlant = 0, FRun = 0;
 };
 
-// dst + (src - dst) * a / 256, two channels at a time; src is opaque.
-inline QRgb Blend(QRgb dst, QRgb src, unsigned a) {
-    const unsigned rb = ((dst & 0xFF00FFu) * (256 - a) + (src & 0xFF00FFu) * a) >> 8;
-    const unsigned ag = ((dst >> 8) & 0xFF00FFu) * (256 - a) + ((src >> 8) & 0xFF00FFu) * a;
-    return (rb & 0xFF00FFu) | (ag & 0xFF00FF00u);
-}
-
 // The pixels whose centres lie in the interval, within the row of the given width.
 struct TRun {
     long First = 0;
@@ -181,7 +174,7 @@ void DrawPiece(QRgb* line, double y, TRun touched, TRun solidA, TRun solidB, dou
             const double coverage = pen + 0.5 - distance(QPointF(static_cast<double>(x) + 0.5, y));
             if (coverage <= 0) continue;
             const auto a = static_cast<unsigned>(std::min(coverage, 1.0) * 256 + 0.5);
-            line[x] = Blend(line[x], color, a);
+            line[x] = BlendOpaque(line[x], color, a);
         }
     };
     long from = touched.First;
@@ -207,8 +200,8 @@ void DrawBandRow(QRgb* line, long width, double middle, double slant, double pen
             const double distance = slant * std::abs(static_cast<double>(x) + 0.5 - middle);
             const double coverage = pen + 0.5 - distance;
             if (coverage <= 0) continue;
-            line[x] =
-                Blend(line[x], color, static_cast<unsigned>(std::min(coverage, 1.0) * 256 + 0.5));
+            line[x] = BlendOpaque(line[x], color,
+                                  static_cast<unsigned>(std::min(coverage, 1.0) * 256 + 0.5));
         }
     };
     if (inside.Empty()) {

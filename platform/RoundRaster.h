@@ -21,6 +21,14 @@ struct TRoundShape {
     QRgb Outline;
 };
 
+// dst + (src - dst) * a / 256 for a from 0 to 256, two channels at a time; the same for RGB32
+// and premultiplied ARGB32 since src is opaque.
+inline QRgb BlendOpaque(QRgb dst, QRgb src, unsigned a) {
+    const unsigned rb = ((dst & 0xFF00FFu) * (256 - a) + (src & 0xFF00FFu) * a) >> 8;
+    const unsigned ag = ((dst >> 8) & 0xFF00FFu) * (256 - a) + ((src >> 8) & 0xFF00FFu) * a;
+    return (rb & 0xFF00FFu) | (ag & 0xFF00FF00u);
+}
+
 // Whether DrawRoundShape can draw on the image.
 bool CanRasterRound(const QImage& image);
 // Fills the shape, then draws its outline (with round joins) over it.

@@ -27,6 +27,23 @@ QImage Paint(const std::function<void(TQtCanvas&)>& draw, int size = 40, QRgb gr
     return image;
 }
 
+// A black picture of size x size logical pixels at the pixel ratio, drawn through a painter of
+// its own; clipped, the painter leaves round shapes to Qt instead of the canvas's own raster.
+QImage PaintClippedOrNot(int size, int ratio, bool clipped,
+                         const std::function<void(TQtCanvas&)>& draw) {
+    QImage image(size * ratio, size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    if (clipped) painter.setClipRect(0, 0, size, size);
+    {
+        TQtCanvas canvas(painter);
+        draw(canvas);
+    }
+    painter.end();
+    return image;
+}
+
 // The bounding box of the pixels of one colour, and how many there are.
 struct TCoverage {
     QRect Box;
@@ -379,17 +396,11 @@ TEST(QtCanvasTest, SmoothingBlendsOnlyTheEdgesOfRoundShapes) {
                                  << "shape " << i << " ratio " << ratio << " clipped " << clipped
                                  << " smooth " << smooth);
                     const int size = 60 * ratio;
-                    QImage image(size, size, QImage::Format_RGB32);
-                    image.setDevicePixelRatio(ratio);
-                    image.fill(Qt::black);
-                    {
-                        QPainter painter(&image);
-                        if (clipped) painter.setClipRect(0, 0, 60, 60);
-                        TQtCanvas canvas(painter);
-                        canvas.Antialiased = smooth;
-                        canvas.Brush.Color = clRed;
-                        shapes[i].Draw(canvas);
-                    }
+                    const QImage image = PaintClippedOrNot(60, ratio, clipped, [&](TQtCanvas& c) {
+                        c.Antialiased = smooth;
+                        c.Brush.Color = clRed;
+                        shapes[i].Draw(c);
+                    });
                     const QRect near(6 * ratio, 6 * ratio, 48 * ratio, 48 * ratio);
                     int blended = 0;
                     for (int y = 0; y < size; ++y) {
@@ -430,22 +441,17 @@ TEST(QtCanvasTest, SmoothedRoundShapesMatchQtsOwnInsideAndOutline) {
                          << "pen " << c.Pen << " from " << c.From.x << "," << c.From.y << " to "
                          << c.To.x << "," << c.To.y << " ratio " << ratio);
             auto paint = [&](bool clipped) {
-                QImage image(110 * ratio, 110 * ratio, QImage::Format_RGB32);
-                image.setDevicePixelRatio(ratio);
-                image.fill(Qt::black);
-                QPainter painter(&image);
-                if (clipped) painter.setClipRect(0, 0, 110, 110);
-                TQtCanvas canvas(painter);
-                canvas.Antialiased = true;
-                canvas.Pen = {clWhite, c.Pen};
-                canvas.Brush.Color = clRed;
-                if (c.From == c.To) {
-                    canvas.Ellipse(5, 5, 105, 105);
-                } else {
-                    canvas.Pie(5, 5, 105, 105, c.From.x + 5, c.From.y + 5, c.To.x + 5, c.To.y + 5);
-                }
-                painter.end();
-                return image;
+                return PaintClippedOrNot(110, ratio, clipped, [&](TQtCanvas& canvas) {
+                    canvas.Antialiased = true;
+                    canvas.Pen = {clWhite, c.Pen};
+                    canvas.Brush.Color = clRed;
+                    if (c.From == c.To) {
+                        canvas.Ellipse(5, 5, 105, 105);
+                    } else {
+                        canvas.Pie(5, 5, 105, 105, c.From.x + 5, c.From.y + 5, c.To.x + 5,
+                                   c.To.y + 5);
+                    }
+                });
             };
             const QImage direct = paint(false), qt = paint(true);
             const QRgb pure[] = {Rgb(clBlack), Rgb(clWhite), Rgb(clRed)};
