@@ -85,7 +85,9 @@ struct TWheelFrame {
 
 // The first pass: one wedge per sector, clockwise from the running angle.
 void DrawWedges(TCanvas& canvas, const TWheelFrame& f, int n, long double& a, long double step) {
-    // Each wedge starts where the last one ended, at the same angle.
+    // Each wedge starts where the last one ended, at the same angle; together they go once
+    // round, which the canvas may draw in one pass.
+    canvas.BeginGroup();
     TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
     for (int j = 0; j < n; ++j) {
         const TPoint p1 = p2;
@@ -97,6 +99,7 @@ void DrawWedges(TCanvas& canvas, const TWheelFrame& f, int n, long double& a, lo
         // The canvas runs counter-clockwise, so the clockwise wedge P1..P2 is given as P2, P1.
         canvas.Pie(f.cx - f.r, f.cy - f.r, f.cx + f.r, f.cy + f.r, p2.x, p2.y, p1.x, p1.y);
     }
+    canvas.EndGroup();
 }
 
 // The second pass: each sector's label, then the peg on its leading boundary. Returns where

@@ -88,6 +88,11 @@ public:
     // Draws the image at its own size; when transparent, pixels of the colour of its
     // bottom-left pixel are left out.
     virtual void Draw(int x, int y, const QImage& image, bool transparent) = 0;
+
+    // Shapes drawn from BeginGroup to EndGroup may be held back and drawn together at its end
+    // (a wheel's wedges, in one pass); the order of everything drawn stays the same.
+    virtual void BeginGroup() {}
+    virtual void EndGroup() {}
 };
 
 } // namespace gyrovant

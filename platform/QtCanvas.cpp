@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace gyrovant {
@@ -117,7 +118,9 @@ TQtCanvas::TQtCanvas(QPaintDevice& device)
 
 TQtCanvas::TQtCanvas(QPainter& painter) : FPainter(&painter) {}
 
-TQtCanvas::~TQtCanvas() = default;
+TQtCanvas::~TQtCanvas() {
+    DrawHeld();
+}
 
 QFont TQtCanvas::ToQFont(const TFont& font) {
     QFont result(QString::fromLatin1(font.Name.data(), static_cast<qsizetype>(font.Name.size())));
@@ -137,12 +140,14 @@ QPen TQtCanvas::ShapePen() const {
 }
 
 void TQtCanvas::FillRect(const TRect& r) {
+    DrawHeld();
     if (!FPainter->isActive()) return;
     FPainter->fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
                        ToQColor(Brush.Color));
 }
 
 void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    DrawHeld();
     if (!FPainter->isActive()) return;
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
@@ -171,6 +176,7 @@ void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TQtCanvas::DrawRoundPath(const QPainterPath& path) {
+    DrawHeld();
     if (!FPainter->isActive()) return;
     FPainter->setRenderHint(QPainter::Antialiasing, false);
     const QPen pen = ShapePen();
@@ -225,8 +231,55 @@ bool TQtCanvas::DrawRoundDirect(const QRectF& rect, double start, double sweep) 
                       .To = ray(start + sweep),
                       .Fill = ToQColor(Brush.Color).rgb(),
                       .Outline = ToQColor(Pen.Color).rgb()};
+    if (FGrouping && shape.Sector) {
+        if (FHeldOn != image) DrawHeld();
+        FHeldOn = image;
+        FHeld.push_back(shape);
+        return true;
+    }
+    DrawHeld();
     DrawRoundShape(*image, shape);
     return true;
+}
+
+void TQtCanvas::BeginGroup() {
+    FGrouping = true;
+}
+
+void TQtCanvas::EndGroup() {
+    DrawHeld();
+    FGrouping = false;
+}
+
+void TQtCanvas::DrawHeld() {
+    if (FHeld.empty()) return;
+    const std::vector<TRoundShape> held = std::exchange(FHeld, {});
+    // One fan: pies of one circle and outline, each beginning (clockwise) where the last one
+    // ended, the last ending where the first began.
+    const TRoundShape& first = held.front();
+    auto near = [](QPointF a, QPointF b) {
+        return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) < 1e-9;
+    };
+    bool fan = held.size() >= 2;
+    TRoundFan wheel{.Centre = first.Centre,
+                    .Radius = first.Radius,
+                    .HalfPen = first.HalfPen,
+                    .Spokes = {},
+                    .Fills = {},
+                    .Outline = first.Outline};
+    for (std::size_t i = 0; i < held.size() && fan; ++i) {
+        const TRoundShape& pie = held[i];
+        const TRoundShape& next = held[(i + 1) % held.size()];
+        fan = pie.Centre == first.Centre && pie.Radius == first.Radius &&
+              pie.HalfPen == first.HalfPen && pie.Outline == first.Outline &&
+              near(next.To, pie.From);
+        wheel.Spokes.push_back(pie.To);
+        wheel.Fills.push_back(pie.Fill);
+    }
+    if (fan && DrawRoundFan(*FHeldOn, wheel)) return;
+    for (const TRoundShape& pie : held) {
+        DrawRoundShape(*FHeldOn, pie);
+    }
 }
 
 void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
@@ -279,6 +332,7 @@ void TQtCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
 }
 
 void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
+    DrawHeld();
     if (!FPainter->isActive() || points.empty()) return;
     QPolygonF polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
@@ -315,6 +369,7 @@ void TQtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
 }
 
 void TQtCanvas::LineTo(int x, int y) {
+    DrawHeld();
     const TPoint from = PenPos;
     PenPos = {x, y};
     if (!FPainter->isActive()) return;
@@ -414,6 +469,7 @@ void TQtCanvas::UseFont() {
 }
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text) {
+    DrawHeld();
     if (!FPainter->isActive()) return;
     UseFont();
     const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -542,6 +598,7 @@ TSize TQtCanvas::TextExtent(const std::string& text) {
 }
 
 void TQtCanvas::Draw(int x, int y, const QImage& image, bool transparent) {
+    DrawHeld();
     if (!FPainter->isActive() || image.isNull()) return;
     if (!transparent) {
         FPainter->drawImage(x, y, image);

@@ -14,6 +14,7 @@
 // painter is left in whatever state the last call needed.
 
 #include "platform/Canvas.h"
+#include "platform/RoundRaster.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -21,6 +22,7 @@
 #include <QPen>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
@@ -54,8 +56,12 @@ public:
     // The text's advance and the font's cell height (ascent + descent), also for "".
     TSize TextExtent(const std::string& text) override;
     void Draw(int x, int y, const QImage& image, bool transparent) override;
+    void BeginGroup() override;
+    void EndGroup() override;
 
 private:
+    // Draws the pies held back in a group: as one fan where they make one, else in turn.
+    void DrawHeld();
     // Fills and outlines a round shape, smoothing only the outline when Antialiased.
     void DrawRoundPath(const QPainterPath& path);
     QPen ShapePen() const;
@@ -81,6 +87,11 @@ private:
         QPoint Offset; // of the image from the text cell's top left, in its own pixels
     };
     const TTextImage& TextImage(const QString& text, const QColor& color, int pixels);
+
+    // The smoothed pies of a group, held back until something else is drawn or it ends.
+    bool FGrouping = false;
+    QImage* FHeldOn = nullptr;
+    std::vector<TRoundShape> FHeld;
 
     std::unique_ptr<QPainter> FOwnPainter;
     QPainter* FPainter;

@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -190,26 +194,69 @@ void DrawPiece(QRgb* line, double y, TRun touched, TRun solidA, TRun solidB, dou
 // at middle, where slant turns a distance along the row into one from the line. No square
 // roots, and each pixel written once.
 void DrawBandRow(QRgb* line, long width, double middle, double slant, double pen, QRgb color) {
-    const double touched = (pen + 0.5) / slant, solid = (pen - 0.5) / slant;
-    const TRun all = Pixels({middle - touched, middle + touched}, width);
-    if (all.Empty()) return;
-    const TRun inside = Pixels({middle - solid, middle + solid}, width);
-    FillRun(line, inside, color);
-    auto blend = [&](long from, long to) {
-        for (long x = from; x <= to; ++x) {
-            const double distance = slant * std::abs(static_cast<double>(x) + 0.5 - middle);
-            const double coverage = pen + 0.5 - distance;
-            if (coverage <= 0) continue;
-            line[x] = BlendOpaque(line[x], color,
-                                  static_cast<unsigned>(std::min(coverage, 1.0) * 256 + 0.5));
+    const double reach = pen + 0.5;
+    const TRun all = Pixels({middle - reach / slant, middle + reach / slant}, width);
+    // The distance from the line, signed, stepping along the row.
+    double d = slant * (static_cast<double>(all.First) + 0.5 - middle);
+    for (long x = all.First; x <= all.Last; ++x, d += slant) {
+        const double coverage = reach - std::abs(d);
+        if (coverage >= 1) {
+            line[x] = color;
+        } else if (coverage > 0) {
+            line[x] = BlendOpaque(line[x], color, static_cast<unsigned>(coverage * 256 + 0.5));
         }
+    }
+}
+
+// The rim's band on one row, within the row's part of the sector (all of it for a circle).
+void DrawRimRow(QRgb* line, long width, double yc, QPointF c, double r, double pen,
+                TInterval sector, QRgb color) {
+    const double dy = yc - c.y();
+    auto distance = [&](QPointF p) {
+        const double dx = p.x() - c.x();
+        return std::abs(std::sqrt(dx * dx + dy * dy) - r);
     };
-    if (inside.Empty()) {
-        blend(all.First, all.Last);
+    const TInterval outer = DiscRow(c, r + pen + 0.5, yc);
+    const TInterval inner = DiscRow(c, r - pen - 0.5, yc);
+    TRun solidLeft, solidRight;
+    if (pen > 0.5) {
+        const TInterval outerSolid = DiscRow(c, r + pen - 0.5, yc);
+        const TInterval innerSolid = DiscRow(c, r - pen + 0.5, yc);
+        if (innerSolid.Empty()) {
+            solidLeft = Pixels(Meet(outerSolid, sector), width);
+        } else if (!outerSolid.Empty()) {
+            solidLeft = Pixels(Meet({outerSolid.L, innerSolid.L}, sector), width);
+            solidRight = Pixels(Meet({innerSolid.R, outerSolid.R}, sector), width);
+        }
+    }
+    if (inner.Empty()) {
+        DrawPiece(line, yc, Pixels(Meet(outer, sector), width), solidLeft, solidRight, pen, color,
+                  distance);
+    } else {
+        DrawPiece(line, yc, Pixels(Meet({outer.L, inner.L}, sector), width), solidLeft, TRun{}, pen,
+                  color, distance);
+        DrawPiece(line, yc, Pixels(Meet({inner.R, outer.R}, sector), width), solidRight, TRun{},
+                  pen, color, distance);
+    }
+}
+
+// A spoke's outline on one row.
+void DrawSpokeRow(QRgb* line, long width, double yc, const TCapsule& spoke, double pen,
+                  QRgb color) {
+    if (spoke.Band(yc, pen + 0.5)) {
+        DrawBandRow(line, width, spoke.Middle(yc), spoke.Slant(), pen, color);
         return;
     }
-    blend(all.First, std::min(inside.First - 1, all.Last));
-    blend(std::max(inside.Last + 1, all.First), all.Last);
+    DrawPiece(line, yc, Pixels(spoke.Row(yc, pen + 0.5), width),
+              Pixels(spoke.Row(yc, pen - 0.5), width), TRun{}, pen, color,
+              [&spoke](QPointF p) { return spoke.Distance(p); });
+}
+
+// The rows of the image whose centres lie from top to bottom.
+std::pair<long, long> Rows(const QImage& image, double top, double bottom) {
+    return {std::max(static_cast<long>(std::ceil(top - 0.5)), 0L),
+            std::min(static_cast<long>(std::floor(bottom - 0.5)),
+                     static_cast<long>(image.height()) - 1)};
 }
 
 } // namespace
@@ -246,10 +293,7 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
     const double top = std::min(rimTop, c.y() - pen - 1);
     const double bottom = std::max(rimBottom, c.y() + pen + 1);
     const long width = image.width();
-    // The rows whose centres lie within that reach.
-    const long firstRow = std::max(static_cast<long>(std::ceil(top - 0.5)), 0L);
-    const long lastRow = std::min(static_cast<long>(std::floor(bottom - 0.5)),
-                                  static_cast<long>(image.height()) - 1);
+    const auto [firstRow, lastRow] = Rows(image, top, bottom);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
 
@@ -266,47 +310,153 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
 
         // The outline: the rim's band, and for a sector its two spokes. Where pieces meet,
         // their edges blend twice, which only a junction's few pixels show.
-        if (rimRow) {
-            const double dy = yc - c.y();
-            auto distance = [&](QPointF p) {
-                const double dx = p.x() - c.x();
-                return std::abs(std::sqrt(dx * dx + dy * dy) - r);
-            };
-            const TInterval outer = DiscRow(c, r + pen + 0.5, yc);
-            const TInterval inner = DiscRow(c, r - pen - 0.5, yc);
-            TRun solidLeft, solidRight;
-            if (pen > 0.5) {
-                const TInterval outerSolid = DiscRow(c, r + pen - 0.5, yc);
-                const TInterval innerSolid = DiscRow(c, r - pen + 0.5, yc);
-                if (innerSolid.Empty()) {
-                    solidLeft = Pixels(Meet(outerSolid, sector), width);
-                } else if (!outerSolid.Empty()) {
-                    solidLeft = Pixels(Meet({outerSolid.L, innerSolid.L}, sector), width);
-                    solidRight = Pixels(Meet({innerSolid.R, outerSolid.R}, sector), width);
-                }
-            }
-            if (inner.Empty()) {
-                DrawPiece(line, yc, Pixels(Meet(outer, sector), width), solidLeft, solidRight, pen,
-                          shape.Outline, distance);
-            } else {
-                DrawPiece(line, yc, Pixels(Meet({outer.L, inner.L}, sector), width), solidLeft,
-                          TRun{}, pen, shape.Outline, distance);
-                DrawPiece(line, yc, Pixels(Meet({inner.R, outer.R}, sector), width), solidRight,
-                          TRun{}, pen, shape.Outline, distance);
-            }
-        }
+        if (rimRow) DrawRimRow(line, width, yc, c, r, pen, sector, shape.Outline);
         if (shape.Sector) {
             for (const TCapsule& spoke : spokes) {
-                if (!spoke.Band(yc, pen + 0.5)) {
-                    DrawPiece(line, yc, Pixels(spoke.Row(yc, pen + 0.5), width),
-                              Pixels(spoke.Row(yc, pen - 0.5), width), TRun{}, pen, shape.Outline,
-                              [&spoke](QPointF p) { return spoke.Distance(p); });
-                    continue;
-                }
-                DrawBandRow(line, width, spoke.Middle(yc), spoke.Slant(), pen, shape.Outline);
+                DrawSpokeRow(line, width, yc, spoke, pen, shape.Outline);
             }
         }
     }
+}
+
+namespace {
+
+// Cross(a, b) > 0 when b lies clockwise of a on the screen (y downward), within half a turn.
+double Cross(QPointF a, QPointF b) {
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+// The spokes of a fan that cross the rows on one side of the centre: a run of neighbours,
+// since the spokes go round once in order.
+struct TSpokeRun {
+    int First = 0; // in clockwise order
+    int Count = 0;
+};
+
+// The run of spokes that point strictly into the half chosen by the sign of their y; nullopt
+// when they are not one run (the spokes do not go round in order).
+std::optional<TSpokeRun> RunOf(const std::vector<QPointF>& spokes, double sign) {
+    const int n = static_cast<int>(spokes.size());
+    auto in = [&](int k) { return spokes[static_cast<std::size_t>((k + n) % n)].y() * sign > 0; };
+    TSpokeRun run;
+    int starts = 0;
+    for (int k = 0; k < n; ++k) {
+        if (in(k)) ++run.Count;
+        if (in(k) && !in(k - 1)) {
+            run.First = k;
+            ++starts;
+        }
+    }
+    if (run.Count == n || starts > 1) return std::nullopt;
+    return run;
+}
+
+} // namespace
+
+bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
+    const int n = static_cast<int>(fan.Spokes.size());
+    if (!CanRasterRound(image) || n < 2 || fan.Fills.size() != fan.Spokes.size() ||
+        !(fan.Radius >= 0) || !(fan.HalfPen > 0)) {
+        return false;
+    }
+    // Every sector convex and the sectors once round: each spoke clockwise of the last within
+    // half a turn, and the sines of the sectors' angles adding up to one turn's worth of angle.
+    double turn = 0;
+    for (int k = 0; k < n; ++k) {
+        const QPointF a = fan.Spokes[static_cast<std::size_t>(k)];
+        const QPointF b = fan.Spokes[static_cast<std::size_t>((k + 1) % n)];
+        const double sine = Cross(a, b), cosine = Dot(a, b);
+        if (sine < 0 || (sine == 0 && cosine < 0)) return false;
+        turn += std::atan2(sine, cosine);
+    }
+    if (std::abs(turn - 2 * std::numbers::pi) > 1e-6) return false;
+    const std::optional<TSpokeRun> up = RunOf(fan.Spokes, -1), down = RunOf(fan.Spokes, 1);
+    if (!up || !down) return false;
+
+    const QPointF c = fan.Centre;
+    const double r = fan.Radius;
+    const double pen = std::max(fan.HalfPen, 0.5);
+    std::vector<TCapsule> spokes;
+    std::vector<double> run; // how far a spoke's crossing moves along a row per row
+    std::vector<std::pair<long, long>> spokeRows;
+    spokes.reserve(static_cast<std::size_t>(n));
+    run.reserve(static_cast<std::size_t>(n));
+    spokeRows.reserve(static_cast<std::size_t>(n));
+    for (const QPointF& s : fan.Spokes) {
+        spokes.emplace_back(c, c + s * r);
+        run.push_back(s.y() != 0 ? s.x() / s.y() : 0);
+        const double end = c.y() + s.y() * r;
+        spokeRows.push_back(
+            Rows(image, std::min(c.y(), end) - pen - 1, std::max(c.y(), end) + pen + 1));
+    }
+    // The sector that holds a direction, for rows no spoke crosses.
+    auto sectorOf = [&](QPointF d) {
+        for (int k = 0; k < n; ++k) {
+            if (Cross(fan.Spokes[static_cast<std::size_t>(k)], d) >= 0 &&
+                Cross(d, fan.Spokes[static_cast<std::size_t>((k + 1) % n)]) >= 0) {
+                return k;
+            }
+        }
+        return 0;
+    };
+    auto fill = [&](int k) { return fan.Fills[static_cast<std::size_t>((k % n + n) % n)]; };
+    const int sectorLeft = sectorOf({-1, 0}), sectorRight = sectorOf({1, 0});
+    const int sectorUp = sectorOf({0, -1}), sectorDown = sectorOf({0, 1});
+
+    const long width = image.width();
+    const auto [firstRow, lastRow] = Rows(image, c.y() - r - pen - 1, c.y() + r + pen + 1);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (long y = firstRow; y <= lastRow; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        const double yc = static_cast<double>(y) + 0.5;
+        const double dy = yc - c.y();
+        const TInterval disc = DiscRow(c, r, yc);
+        if (!disc.Empty()) {
+            // Left to right along the row: above the centre that is clockwise, so each spoke
+            // crossed leads into its own sector; below, counter-clockwise, into the one before.
+            double from = disc.L;
+            auto segment = [&](double to, int k) {
+                if (to > from) {
+                    FillRun(line, Pixels({from, std::min(to, disc.R)}, width), fill(k));
+                    from = to;
+                }
+            };
+            const TSpokeRun& crossing = dy < 0 ? *up : *down;
+            if (dy == 0) {
+                segment(c.x(), sectorLeft);
+                segment(disc.R, sectorRight);
+            } else if (crossing.Count == 0) {
+                segment(disc.R, dy < 0 ? sectorUp : sectorDown);
+            } else if (dy < 0) {
+                int sector = crossing.First - 1;
+                for (int i = 0; i < crossing.Count; ++i) {
+                    const int k = (crossing.First + i) % n;
+                    segment(c.x() + run[static_cast<std::size_t>(k)] * dy, sector);
+                    sector = k;
+                }
+                segment(disc.R, sector);
+            } else {
+                const int last = crossing.First + crossing.Count - 1;
+                int sector = last;
+                for (int i = 0; i < crossing.Count; ++i) {
+                    const int k = (last - i) % n;
+                    segment(c.x() + run[static_cast<std::size_t>(k)] * dy, sector);
+                    sector = k - 1;
+                }
+                segment(disc.R, sector);
+            }
+        }
+        DrawRimRow(line, width, yc, c, r, pen, {-Infinity, Infinity}, fan.Outline);
+        for (int k = 0; k < n; ++k) {
+            const auto& [top, bottom] = spokeRows[static_cast<std::size_t>(k)];
+            if (y >= top && y <= bottom) {
+                DrawSpokeRow(line, width, yc, spokes[static_cast<std::size_t>(k)], pen,
+                             fan.Outline);
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace gyrovant

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <vector>
 
 namespace gyrovant {
 
@@ -33,5 +34,23 @@ inline QRgb BlendOpaque(QRgb dst, QRgb src, unsigned a) {
 bool CanRasterRound(const QImage& image);
 // Fills the shape, then draws its outline (with round joins) over it.
 void DrawRoundShape(QImage& image, const TRoundShape& shape);
+
+// Sectors of one circle that go once round it, outlined alike: a wheel. Drawn in one pass, each
+// row's sectors filled and then the rim and every spoke outlined once, it gives the picture of
+// its sectors drawn one by one at a fraction of the cost.
+struct TRoundFan {
+    QPointF Centre;
+    double Radius;
+    double HalfPen;
+    // Unit vectors in clockwise order on the screen; sector k runs clockwise from spoke k to
+    // spoke k + 1 (the last to the first), at most half a turn.
+    std::vector<QPointF> Spokes;
+    std::vector<QRgb> Fills; // one a sector
+    QRgb Outline;
+};
+
+// False, drawing nothing, when the fan is not one: sectors out of order, wider than half a
+// turn, or not once round.
+bool DrawRoundFan(QImage& image, const TRoundFan& fan);
 
 } // namespace gyrovant

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
+#include <vector>
 
 namespace gyrovant {
 namespace {
@@ -471,6 +473,76 @@ TEST(QtCanvasTest, SmoothedRoundShapesMatchQtsOwnInsideAndOutline) {
                 }
             }
             EXPECT_GT(red, 0);
+        }
+    }
+}
+
+// A wheel's wedges drawn as one group go through the canvas's one-pass fan. It must give the
+// picture of the same wedges drawn one by one (whose shape the test above holds to Qt's):
+// every sector in its own colour, and where neither picture blends, the same pixels. Groups
+// that are no fan (a wedge short of a turn, or two outlines) are drawn one by one.
+TEST(QtCanvasTest, WedgesDrawnAsOneGroupMatchThemDrawnOneByOne) {
+    const QRgb fills[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                          0xFF00FFFF, 0xFFFF00FF, 0xFF808080};
+    const struct {
+        int Sectors;
+        int Pen;
+        int Corner; // 106: the centre on a pixel's centre, so one row runs through it
+        double Angle;
+        int Drawn;      // wedges drawn of the turn
+        bool SecondPen; // the last wedge outlined in another colour
+    } cases[] = {
+        {3, 6, 105, 10, 3, false},   {7, 0, 106, 0, 7, false},  {26, 2, 105, 33.3, 26, false},
+        {26, 3, 106, 90, 26, false}, {4, 2, 106, 45, 4, false}, {12, 1, 105, 7.5, 12, false},
+        {7, 6, 105, 200, 6, false},  {5, 6, 105, 0, 5, true},
+    };
+    for (const auto& c : cases) {
+        for (int ratio : {1, 2}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.Sectors << " sectors, pen " << c.Pen << ", corner " << c.Corner
+                         << ", angle " << c.Angle << ", ratio " << ratio);
+            const int centre = (5 + c.Corner) / 2, radius = (c.Corner - 5) / 2;
+            auto rim = [&](int j) {
+                const double h = (c.Angle + 360.0 * j / c.Sectors) * std::numbers::pi / 180;
+                return TPoint{centre + static_cast<int>(std::lround(radius * std::sin(h))),
+                              centre - static_cast<int>(std::lround(radius * std::cos(h)))};
+            };
+            auto paint = [&](bool grouped) {
+                return PaintClippedOrNot(112, ratio, false, [&](TQtCanvas& canvas) {
+                    canvas.Antialiased = true;
+                    if (grouped) canvas.BeginGroup();
+                    for (int j = 0; j < c.Drawn; ++j) {
+                        canvas.Pen = {c.SecondPen && j == c.Drawn - 1 ? clYellow : clWhite, c.Pen};
+                        canvas.Brush.Color = FromQColor(QColor(fills[j % std::size(fills)]));
+                        const TPoint p1 = rim(j), p2 = rim(j + 1);
+                        canvas.Pie(5, 5, c.Corner, c.Corner, p2.x, p2.y, p1.x, p1.y);
+                    }
+                    if (grouped) canvas.EndGroup();
+                });
+            };
+            const QImage fan = paint(true), oneByOne = paint(false);
+            auto isPure = [&](QRgb p) {
+                return p == Rgb(clBlack) || p == Rgb(clWhite) ||
+                       std::find(std::begin(fills), std::end(fills), p) != std::end(fills);
+            };
+            std::vector<int> seen(std::size(fills));
+            int differ = 0;
+            for (int y = 0; y < fan.height() && differ <= 5; ++y) {
+                for (int x = 0; x < fan.width() && differ <= 5; ++x) {
+                    const QRgb a = fan.pixel(x, y), b = oneByOne.pixel(x, y);
+                    if (const auto* f = std::find(std::begin(fills), std::end(fills), a);
+                        f != std::end(fills)) {
+                        ++seen[static_cast<std::size_t>(f - std::begin(fills))];
+                    }
+                    if (isPure(a) && isPure(b) && a != b) {
+                        ++differ;
+                        ADD_FAILURE() << x << "," << y << ": " << std::hex << a << " against " << b;
+                    }
+                }
+            }
+            for (std::size_t j = 0; j < std::min<std::size_t>(c.Drawn, std::size(fills)); ++j) {
+                EXPECT_GT(seen[j], 0) << "sector " << j;
+            }
         }
     }
 }
