@@ -145,6 +145,11 @@ TRun Pixels(TInterval i, long width) {
     return {std::max(first, 0L), std::min(last, width - 1)};
 }
 
+// A coverage below 1 as a blending weight out of 256.
+unsigned Alpha(double coverage) {
+    return static_cast<unsigned>(coverage * 256 + 0.5);
+}
+
 void FillRun(QRgb* line, TRun run, QRgb color) {
     if (run.Empty()) return;
     QRgb* p = line + run.First;
@@ -196,16 +201,46 @@ void DrawPiece(QRgb* line, double y, TRun touched, TRun solidA, TRun solidB, dou
 void DrawBandRow(QRgb* line, long width, double middle, double slant, double pen, QRgb color) {
     const double reach = pen + 0.5;
     const TRun all = Pixels({middle - reach / slant, middle + reach / slant}, width);
-    // The distance from the line, signed, stepping along the row.
+    // The distance from the line, signed, stepping along the row: the near edge, the solid
+    // middle, the far edge.
     double d = slant * (static_cast<double>(all.First) + 0.5 - middle);
-    for (long x = all.First; x <= all.Last; ++x, d += slant) {
-        const double coverage = reach - std::abs(d);
-        if (coverage >= 1) {
-            line[x] = color;
-        } else if (coverage > 0) {
-            line[x] = BlendOpaque(line[x], color, static_cast<unsigned>(coverage * 256 + 0.5));
-        }
+    long x = all.First;
+    for (; x <= all.Last && reach + d < 1; ++x, d += slant) {
+        if (reach + d > 0) line[x] = BlendOpaque(line[x], color, Alpha(reach + d));
     }
+    for (; x <= all.Last && d <= reach - 1; ++x, d += slant) {
+        line[x] = color;
+    }
+    for (; x <= all.Last; ++x, d += slant) {
+        if (reach - d > 0) line[x] = BlendOpaque(line[x], color, Alpha(reach - d));
+    }
+}
+
+// A circle's whole rim on one row: each pixel within reach of the circle, by its centre's
+// distance from it.
+void DrawRingRow(QRgb* line, long width, double yc, QPointF c, double r, double pen, QRgb color) {
+    const double reach = pen + 0.5;
+    const double dy = yc - c.y();
+    const TInterval outer = DiscRow(c, r + reach, yc);
+    if (outer.Empty()) return;
+    const TInterval inner = DiscRow(c, r - reach, yc);
+    auto piece = [&](TRun run) {
+        double dx = static_cast<double>(run.First) + 0.5 - c.x();
+        for (long x = run.First; x <= run.Last; ++x, dx += 1) {
+            const double coverage = reach - std::abs(std::sqrt(dx * dx + dy * dy) - r);
+            if (coverage >= 1) {
+                line[x] = color;
+            } else if (coverage > 0) {
+                line[x] = BlendOpaque(line[x], color, Alpha(coverage));
+            }
+        }
+    };
+    if (inner.Empty()) {
+        piece(Pixels(outer, width));
+        return;
+    }
+    piece(Pixels({outer.L, inner.L}, width));
+    piece(Pixels({inner.R, outer.R}, width));
 }
 
 // The rim's band on one row, within the row's part of the sector (all of it for a circle).
@@ -271,6 +306,19 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
     const QPointF c = shape.Centre;
     const double r = shape.Radius;
     const double pen = std::max(shape.HalfPen, 0.5);
+    const long width = image.width();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    if (!shape.Sector) {
+        const auto [firstRow, lastRow] = Rows(image, c.y() - r - pen - 1, c.y() + r + pen + 1);
+        for (long y = firstRow; y <= lastRow; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            const double yc = static_cast<double>(y) + 0.5;
+            FillRun(line, Pixels(DiscRow(c, r, yc), width), shape.Fill);
+            DrawRingRow(line, width, yc, c, r, pen, shape.Outline);
+        }
+        return;
+    }
     // Inward normals of the two rays: the inside lies counter-clockwise of From and
     // clockwise of To (on the screen, y downward).
     const QPointF n1(shape.From.y(), -shape.From.x());
@@ -281,40 +329,28 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
                                          TCapsule(c, c + shape.To * r)};
 
     // The rows the rim reaches, and the whole shape.
-    double rimTop = c.y() - r, rimBottom = c.y() + r;
-    if (shape.Sector) {
-        rimTop = std::min(shape.From.y(), shape.To.y()) * r + c.y();
-        rimBottom = std::max(shape.From.y(), shape.To.y()) * r + c.y();
-        if (inSector({0, -1})) rimTop = c.y() - r;
-        if (inSector({0, 1})) rimBottom = c.y() + r;
-    }
+    double rimTop = std::min(shape.From.y(), shape.To.y()) * r + c.y();
+    double rimBottom = std::max(shape.From.y(), shape.To.y()) * r + c.y();
+    if (inSector({0, -1})) rimTop = c.y() - r;
+    if (inSector({0, 1})) rimBottom = c.y() + r;
     rimTop -= pen + 1;
     rimBottom += pen + 1;
-    const double top = std::min(rimTop, c.y() - pen - 1);
-    const double bottom = std::max(rimBottom, c.y() + pen + 1);
-    const long width = image.width();
-    const auto [firstRow, lastRow] = Rows(image, top, bottom);
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-
+    const auto [firstRow, lastRow] = Rows(image, std::min(rimTop, c.y() - pen - 1),
+                                          std::max(rimBottom, c.y() + pen + 1));
     for (long y = firstRow; y <= lastRow; ++y) {
         auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         const double yc = static_cast<double>(y) + 0.5;
-        const TInterval sector = shape.Sector ? Meet(side1.Row(yc, 0), side2.Row(yc, 0))
-                                              : TInterval{-Infinity, Infinity};
+        const TInterval sector = Meet(side1.Row(yc, 0), side2.Row(yc, 0));
         // Between the apex and the rim, the row's part of the sector lies inside the circle.
         const bool rimRow = yc >= rimTop && yc <= rimBottom;
-        FillRun(line,
-                Pixels(shape.Sector && !rimRow ? sector : Meet(DiscRow(c, r, yc), sector), width),
+        FillRun(line, Pixels(rimRow ? Meet(DiscRow(c, r, yc), sector) : sector, width),
                 shape.Fill);
 
-        // The outline: the rim's band, and for a sector its two spokes. Where pieces meet,
-        // their edges blend twice, which only a junction's few pixels show.
+        // The outline: the rim's band and the two spokes. Where pieces meet, their edges blend
+        // twice, which only a junction's few pixels show.
         if (rimRow) DrawRimRow(line, width, yc, c, r, pen, sector, shape.Outline);
-        if (shape.Sector) {
-            for (const TCapsule& spoke : spokes) {
-                DrawSpokeRow(line, width, yc, spoke, pen, shape.Outline);
-            }
+        for (const TCapsule& spoke : spokes) {
+            DrawSpokeRow(line, width, yc, spoke, pen, shape.Outline);
         }
     }
 }
@@ -447,12 +483,25 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
                 segment(disc.R, sector);
             }
         }
-        DrawRimRow(line, width, yc, c, r, pen, {-Infinity, Infinity}, fan.Outline);
-        for (int k = 0; k < n; ++k) {
-            const auto& [top, bottom] = spokeRows[static_cast<std::size_t>(k)];
-            if (y >= top && y <= bottom) {
-                DrawSpokeRow(line, width, yc, spokes[static_cast<std::size_t>(k)], pen,
-                             fan.Outline);
+        DrawRingRow(line, width, yc, c, r, pen, fan.Outline);
+    }
+    // Then each spoke, down its rows: only outlines lie over a fill, so every pixel sees the
+    // same steps as when each row is finished in turn.
+    for (int k = 0; k < n; ++k) {
+        const TCapsule& spoke = spokes[static_cast<std::size_t>(k)];
+        const auto [top, bottom] = spokeRows[static_cast<std::size_t>(k)];
+        // The rows between the spoke's ends are a band alone; the rest meet an end.
+        auto band = [&](long y) { return spoke.Band(static_cast<double>(y) + 0.5, pen + 0.5); };
+        long bandTop = top, bandBottom = bottom;
+        while (bandTop <= bottom && !band(bandTop)) ++bandTop;
+        while (bandBottom >= bandTop && !band(bandBottom)) --bandBottom;
+        for (long y = top; y <= bottom; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            const double yc = static_cast<double>(y) + 0.5;
+            if (y >= bandTop && y <= bandBottom) {
+                DrawBandRow(line, width, spoke.Middle(yc), spoke.Slant(), pen, fan.Outline);
+            } else {
+                DrawSpokeRow(line, width, yc, spoke, pen, fan.Outline);
             }
         }
     }
