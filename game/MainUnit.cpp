@@ -151,9 +151,12 @@ QRect TMainForm::RenderPicture() {
     // The rest of the picture is still the black ground: clearing what the last frame drew
     // gives the same pixels as drawing it all again.
     const QRect last(FDrawn.Left, FDrawn.Top, FDrawn.Width(), FDrawn.Height());
+    // Together, so that under the wheel the ground is not written first.
+    offScreen.BeginGroup();
     offScreen.Brush.Color = clBlack;
     offScreen.FillRect(FDrawn);
     FDrawn = DrawWheel(offScreen, FModel, cw, ch);
+    offScreen.EndGroup();
     return last | QRect(FDrawn.Left, FDrawn.Top, FDrawn.Width(), FDrawn.Height());
 }
 

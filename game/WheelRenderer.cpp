@@ -109,6 +109,8 @@ TRect DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelF
     TRect bounds;
     const bool eliminate = model.Settings.Eliminate;
     const int d = f.r / 64;
+    // A label's three texts may be drawn as one.
+    canvas.BeginGroup();
     TPoint p2 = RimPoint(a, f.cx, f.cy, f.r);
     for (int j = 0; j < n; ++j) {
         const TPoint p1 = p2;
@@ -124,6 +126,7 @@ TRect DrawLabelsAndPegs(TCanvas& canvas, const TWheelModel& model, const TWheelF
         canvas.Brush.Color = clBlack;
         canvas.Ellipse(p1.x - d, p1.y - d, p1.x + d, p1.y + d);
     }
+    canvas.EndGroup();
     return bounds;
 }
 
@@ -169,9 +172,13 @@ TRect DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
 } // namespace
 
 TRect RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
+    // The ground under the wheel is written once.
+    canvas.BeginGroup();
     canvas.Brush.Color = clBlack;
     canvas.FillRect({0, 0, CW, CH});
-    return DrawWheel(canvas, model, CW, CH);
+    const TRect drawn = DrawWheel(canvas, model, CW, CH);
+    canvas.EndGroup();
+    return drawn;
 }
 
 TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {

@@ -10,6 +10,7 @@
 #include <QPolygonF>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -111,7 +112,37 @@ void SmoothLine(QImage& image, QPointF from, QPointF to, QRgb color) {
     }
 }
 
+// The caches of text pictures, each bounded, for text that keeps changing.
+constexpr qsizetype MaxTextCacheBytes = 32 << 20;
+
+// A text's picture: in this font (by its key), colour and pixel size.
+struct TTextKey {
+    QString Font;
+    QRgb Color;
+    QString Text;
+    friend bool operator==(const TTextKey&, const TTextKey&) = default;
+    friend size_t qHash(const TTextKey& key, size_t seed) {
+        return qHashMulti(seed, key.Font, key.Color, key.Text);
+    }
+};
+
 } // namespace
+
+// Held texts' pictures, by each picture's identity and place from the first.
+struct TQtCanvas::TTextsKey {
+    std::array<qint64, MaxHeldTexts> Images{};
+    std::array<QPoint, MaxHeldTexts> At{};
+    friend bool operator==(const TTextsKey&, const TTextsKey&) = default;
+    friend size_t qHash(const TTextsKey& key, size_t seed) {
+        QtPrivate::QHashCombine hash;
+        for (std::size_t i = 0; i < key.Images.size(); ++i) {
+            seed = hash(seed, key.Images[i]);
+            seed = hash(seed, key.At[i].x());
+            seed = hash(seed, key.At[i].y());
+        }
+        return seed;
+    }
+};
 
 TQtCanvas::TQtCanvas(QPaintDevice& device)
     : FOwnPainter(std::make_unique<QPainter>(&device)), FPainter(FOwnPainter.get()) {}
@@ -142,8 +173,23 @@ QPen TQtCanvas::ShapePen() const {
 void TQtCanvas::FillRect(const TRect& r) {
     DrawHeld();
     if (!FPainter->isActive()) return;
-    FPainter->fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
-                       ToQColor(Brush.Color));
+    const QRect rect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    const QColor color = ToQColor(Brush.Color);
+    // In a group, an opaque ground under a wheel waits for it: the fan then writes only what
+    // its sectors leave of the ground. Only where the rectangle covers whole device pixels,
+    // as Qt fills it.
+    if (FGroups > 0 && color.alpha() == 255 && DirectImage() != nullptr) {
+        const QRectF device = FPainter->deviceTransform().mapRect(QRectF(rect));
+        const QRect whole(QPoint(static_cast<int>(std::lround(device.left())),
+                                 static_cast<int>(std::lround(device.top()))),
+                          QPoint(static_cast<int>(std::lround(device.right())) - 1,
+                                 static_cast<int>(std::lround(device.bottom())) - 1));
+        if (QRectF(whole.topLeft(), QSizeF(whole.size())) == device) {
+            FHeldGround = THeldGround{rect, whole, color};
+            return;
+        }
+    }
+    FPainter->fillRect(rect, color);
 }
 
 void TQtCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -231,8 +277,8 @@ bool TQtCanvas::DrawRoundDirect(const QRectF& rect, double start, double sweep) 
                       .To = ray(start + sweep),
                       .Fill = ToQColor(Brush.Color).rgb(),
                       .Outline = ToQColor(Pen.Color).rgb()};
-    if (FGrouping && shape.Sector) {
-        if (FHeldOn != image) DrawHeld();
+    if (FGroups > 0 && shape.Sector) {
+        if (!FHeldTexts.empty()) DrawHeld();
         FHeldOn = image;
         FHeld.push_back(shape);
         return true;
@@ -243,17 +289,25 @@ bool TQtCanvas::DrawRoundDirect(const QRectF& rect, double start, double sweep) 
 }
 
 void TQtCanvas::BeginGroup() {
-    FGrouping = true;
+    ++FGroups;
 }
 
 void TQtCanvas::EndGroup() {
-    DrawHeld();
-    FGrouping = false;
+    if (FGroups > 0 && --FGroups == 0) DrawHeld();
 }
 
 void TQtCanvas::DrawHeld() {
-    if (FHeld.empty()) return;
+    DrawHeldShapes();
+    DrawHeldTexts();
+}
+
+void TQtCanvas::DrawHeldShapes() {
+    const std::optional<THeldGround> ground = std::exchange(FHeldGround, std::nullopt);
     const std::vector<TRoundShape> held = std::exchange(FHeld, {});
+    if (held.empty()) {
+        if (ground) FPainter->fillRect(ground->Logical, ground->Color);
+        return;
+    }
     // One fan: pies of one circle and outline, each beginning (clockwise) where the last one
     // ended, the last ending where the first began.
     const TRoundShape& first = held.front();
@@ -266,7 +320,9 @@ void TQtCanvas::DrawHeld() {
                     .HalfPen = first.HalfPen,
                     .Spokes = {},
                     .Fills = {},
-                    .Outline = first.Outline};
+                    .Outline = first.Outline,
+                    .Ground = std::nullopt};
+    if (ground) wheel.Ground = {ground->Device, ground->Color.rgb()};
     for (std::size_t i = 0; i < held.size() && fan; ++i) {
         const TRoundShape& pie = held[i];
         const TRoundShape& next = held[(i + 1) % held.size()];
@@ -277,6 +333,7 @@ void TQtCanvas::DrawHeld() {
         wheel.Fills.push_back(pie.Fill);
     }
     if (fan && DrawRoundFan(*FHeldOn, wheel)) return;
+    if (ground) FPainter->fillRect(ground->Logical, ground->Color);
     for (const TRoundShape& pie : held) {
         DrawRoundShape(*FHeldOn, pie);
     }
@@ -469,7 +526,6 @@ void TQtCanvas::UseFont() {
 }
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text) {
-    DrawHeld();
     if (!FPainter->isActive()) return;
     UseFont();
     const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -483,6 +539,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
     // On a picture we may write to, a text drawn again and again (the wheel's labels, every
     // frame) is cheaper copied from an image of it than laid out glyph by glyph.
     if (pixels <= MaxGlyphCachePixels && (Font.Underline || DirectImage() == nullptr)) {
+        DrawHeld();
         FPainter->setFont(FQFont);
         FPainter->setRenderHint(QPainter::TextAntialiasing, Antialiased);
         FPainter->setPen(color);
@@ -502,27 +559,87 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
     const TTextImage& image = TextImage(s, color, pixels);
     if (image.Image.isNull()) return;
     if (scale <= 0) {
+        DrawHeld();
         FPainter->drawImage(x + image.Offset.x(), y + image.Offset.y(), image.Image);
         return;
     }
     // The image is in device pixels: put it on whole device pixels and copy it one to one.
     const QPointF cell = toDevice.map(QPointF(x, y));
-    const QPointF at((std::round(cell.x()) + image.Offset.x() - toDevice.dx()) / scale,
-                     (std::round(cell.y()) + image.Offset.y() - toDevice.dy()) / scale);
-    if (scale == 1) {
-        FPainter->drawImage(at, image.Image);
-    } else {
-        FPainter->drawImage(QRectF(at, QSizeF(image.Image.size()) / scale), image.Image);
+    const QPoint at(static_cast<int>(std::round(cell.x())) + image.Offset.x(),
+                    static_cast<int>(std::round(cell.y())) + image.Offset.y());
+    if (FGroups > 0 && DirectImage() != nullptr) {
+        if (!FHeld.empty() || FHeldTexts.size() == MaxHeldTexts) DrawHeld();
+        FHeldTexts.push_back({at, image});
+        return;
     }
+    DrawHeld();
+    DrawDeviceImage(at, image.Image);
+}
+
+void TQtCanvas::DrawDeviceImage(QPoint at, const QImage& image) {
+    const QTransform& toDevice = FPainter->deviceTransform();
+    const double scale = PixelScale(toDevice);
+    const QPointF logical((at.x() - toDevice.dx()) / scale, (at.y() - toDevice.dy()) / scale);
+    if (scale == 1) {
+        FPainter->drawImage(logical, image);
+    } else {
+        FPainter->drawImage(QRectF(logical, QSizeF(image.size()) / scale), image);
+    }
+}
+
+void TQtCanvas::DrawHeldTexts() {
+    if (FHeldTexts.empty()) return;
+    const std::vector<THeldText> held = std::exchange(FHeldTexts, {});
+    // One picture of the texts as they lie to one another, blended once. Kept for the whole
+    // run, as the texts' own images are; bounded, for texts that keep changing.
+    static QHash<TTextsKey, TTextImage> cache;
+    static qsizetype cacheBytes = 0;
+    TTextsKey key;
+    QRect bounds;
+    qsizetype inked = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const QImage& image = held[i].Image.Image;
+        key.Images[i] = image.cacheKey();
+        key.At[i] = held[i].At - held[0].At;
+        bounds |= QRect(held[i].At, image.size());
+        inked += image.width() * qsizetype(image.height());
+    }
+    // A text alone, or texts far apart, which would make a large picture of mostly nothing,
+    // go on their own.
+    if (held.size() == 1 || bounds.width() * qsizetype(bounds.height()) > 4 * inked) {
+        for (const THeldText& text : held) {
+            DrawDeviceImage(text.At, text.Image.Image);
+        }
+        return;
+    }
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd()) {
+        TTextImage entry;
+        entry.Image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        entry.Image.fill(Qt::transparent);
+        {
+            QPainter painter(&entry.Image);
+            for (const THeldText& text : held) {
+                painter.drawImage(text.At - bounds.topLeft(), text.Image.Image);
+            }
+        }
+        entry.Offset = bounds.topLeft() - held[0].At;
+        if (cacheBytes + entry.Image.sizeInBytes() > MaxTextCacheBytes) {
+            cache.clear();
+            cacheBytes = 0;
+        }
+        cacheBytes += entry.Image.sizeInBytes();
+        found = cache.insert(key, entry);
+    }
+    DrawDeviceImage(held[0].At + found->Offset, found->Image);
 }
 
 const TQtCanvas::TTextImage& TQtCanvas::TextImage(const QString& text, const QColor& color,
                                                   int pixels) {
     // Kept for the whole run: the wheel draws the same few labels in the same few colours
     // in every frame. Bounded, for text that keeps changing.
-    static QHash<QString, TTextImage> cache;
+    static QHash<TTextKey, TTextImage> cache;
     static qsizetype cacheBytes = 0;
-    constexpr qsizetype MaxCacheBytes = 32 << 20;
 
     if (FImageFontPixels != pixels) {
         FImageFont = FQFont;
@@ -530,7 +647,7 @@ const TQtCanvas::TTextImage& TQtCanvas::TextImage(const QString& text, const QCo
         FImageFontKey = FImageFont.key() + QChar(Antialiased ? u'1' : u'0');
         FImageFontPixels = pixels;
     }
-    const QString key = FImageFontKey + QString::number(color.rgb(), 16) + QChar(u'|') + text;
+    const TTextKey key{FImageFontKey, color.rgb(), text};
     if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
 
     const QFontMetrics metrics(FImageFont, FPainter->device());
@@ -562,7 +679,7 @@ const TQtCanvas::TTextImage& TQtCanvas::TextImage(const QString& text, const QCo
         entry.Image = canvas.copy(inked);
         entry.Offset = inked.topLeft() - QPoint(pad, pad);
     }
-    if (cacheBytes + entry.Image.sizeInBytes() > MaxCacheBytes) {
+    if (cacheBytes + entry.Image.sizeInBytes() > MaxTextCacheBytes) {
         cache.clear();
         cacheBytes = 0;
     }

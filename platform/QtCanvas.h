@@ -60,8 +60,10 @@ public:
     void EndGroup() override;
 
 private:
-    // Draws the pies held back in a group: as one fan where they make one, else in turn.
+    // Draws what a group holds back: the ground and the pies (as one fan where they make one,
+    // else in turn), then the texts.
     void DrawHeld();
+    void DrawHeldShapes();
     // Fills and outlines a round shape, smoothing only the outline when Antialiased.
     void DrawRoundPath(const QPainterPath& path);
     QPen ShapePen() const;
@@ -87,11 +89,29 @@ private:
         QPoint Offset; // of the image from the text cell's top left, in its own pixels
     };
     const TTextImage& TextImage(const QString& text, const QColor& color, int pixels);
+    // Puts an image with its top left on a device pixel, one to one.
+    void DrawDeviceImage(QPoint at, const QImage& image);
+    // Texts held in a group, drawn as one picture, made once: a label and its shadows.
+    void DrawHeldTexts();
 
-    // The smoothed pies of a group, held back until something else is drawn or it ends.
-    bool FGrouping = false;
+    // The smoothed pies, or the texts, of a group, held back until something else is drawn
+    // or it ends.
+    int FGroups = 0; // begun and not yet ended
+    struct THeldGround {
+        QRect Logical;
+        QRect Device;
+        QColor Color;
+    };
+    std::optional<THeldGround> FHeldGround;
     QImage* FHeldOn = nullptr;
     std::vector<TRoundShape> FHeld;
+    static constexpr std::size_t MaxHeldTexts = 4;
+    struct TTextsKey;
+    struct THeldText {
+        QPoint At; // the image's top left, in device pixels
+        TTextImage Image;
+    };
+    std::vector<THeldText> FHeldTexts;
 
     std::unique_ptr<QPainter> FOwnPainter;
     QPainter* FPainter;

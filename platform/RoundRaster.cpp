@@ -335,16 +335,15 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
     if (inSector({0, 1})) rimBottom = c.y() + r;
     rimTop -= pen + 1;
     rimBottom += pen + 1;
-    const auto [firstRow, lastRow] = Rows(image, std::min(rimTop, c.y() - pen - 1),
-                                          std::max(rimBottom, c.y() + pen + 1));
+    const auto [firstRow, lastRow] =
+        Rows(image, std::min(rimTop, c.y() - pen - 1), std::max(rimBottom, c.y() + pen + 1));
     for (long y = firstRow; y <= lastRow; ++y) {
         auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         const double yc = static_cast<double>(y) + 0.5;
         const TInterval sector = Meet(side1.Row(yc, 0), side2.Row(yc, 0));
         // Between the apex and the rim, the row's part of the sector lies inside the circle.
         const bool rimRow = yc >= rimTop && yc <= rimBottom;
-        FillRun(line, Pixels(rimRow ? Meet(DiscRow(c, r, yc), sector) : sector, width),
-                shape.Fill);
+        FillRun(line, Pixels(rimRow ? Meet(DiscRow(c, r, yc), sector) : sector, width), shape.Fill);
 
         // The outline: the rim's band and the two spokes. Where pieces meet, their edges blend
         // twice, which only a junction's few pixels show.
@@ -443,11 +442,32 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     const auto [firstRow, lastRow] = Rows(image, c.y() - r - pen - 1, c.y() + r + pen + 1);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    // The ground's rows, and on the fan's rows its pixels either side of the disc.
+    const QRect ground =
+        fan.Ground ? fan.Ground->first & QRect(0, 0, image.width(), image.height()) : QRect();
+    auto groundRun = [&](QRgb* line, long from, long to) {
+        FillRun(line, {std::max(from, long(ground.left())), std::min(to, long(ground.right()))},
+                fan.Ground->second);
+    };
+    for (long y = ground.top(); y <= ground.bottom(); ++y) {
+        if (y < firstRow || y > lastRow) {
+            groundRun(reinterpret_cast<QRgb*>(bits + y * stride), ground.left(), ground.right());
+        }
+    }
     for (long y = firstRow; y <= lastRow; ++y) {
         auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         const double yc = static_cast<double>(y) + 0.5;
         const double dy = yc - c.y();
         const TInterval disc = DiscRow(c, r, yc);
+        if (y >= ground.top() && y <= ground.bottom()) {
+            const TRun inside = Pixels(disc, width);
+            if (inside.Empty()) {
+                groundRun(line, ground.left(), ground.right());
+            } else {
+                groundRun(line, ground.left(), inside.First - 1);
+                groundRun(line, inside.Last + 1, ground.right());
+            }
+        }
         if (!disc.Empty()) {
             // Left to right along the row: above the centre that is clockwise, so each spoke
             // crossed leads into its own sector; below, counter-clockwise, into the one before.
@@ -493,8 +513,10 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
         // The rows between the spoke's ends are a band alone; the rest meet an end.
         auto band = [&](long y) { return spoke.Band(static_cast<double>(y) + 0.5, pen + 0.5); };
         long bandTop = top, bandBottom = bottom;
-        while (bandTop <= bottom && !band(bandTop)) ++bandTop;
-        while (bandBottom >= bandTop && !band(bandBottom)) --bandBottom;
+        while (bandTop <= bottom && !band(bandTop))
+            ++bandTop;
+        while (bandBottom >= bandTop && !band(bandBottom))
+            --bandBottom;
         for (long y = top; y <= bottom; ++y) {
             auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
             const double yc = static_cast<double>(y) + 0.5;

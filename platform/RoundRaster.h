@@ -6,6 +6,9 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace gyrovant {
@@ -47,6 +50,9 @@ struct TRoundFan {
     std::vector<QPointF> Spokes;
     std::vector<QRgb> Fills; // one a sector
     QRgb Outline;
+    // A rectangle of the image filled first, if any: its pixels under the sectors are written
+    // only once.
+    std::optional<std::pair<QRect, QRgb>> Ground;
 };
 
 // False, drawing nothing, when the fan is not one: sectors out of order, wider than half a

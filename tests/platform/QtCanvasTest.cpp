@@ -507,22 +507,29 @@ TEST(QtCanvasTest, WedgesDrawnAsOneGroupMatchThemDrawnOneByOne) {
                 return TPoint{centre + static_cast<int>(std::lround(radius * std::sin(h))),
                               centre - static_cast<int>(std::lround(radius * std::cos(h)))};
             };
-            auto paint = [&](bool grouped) {
+            // A ground filled in the group is written only where the wedges leave it, which
+            // must give the very pixels of a ground filled first.
+            enum { OneByOne, Grouped, GroupedOnGround };
+            auto paint = [&](int how) {
                 return PaintClippedOrNot(112, ratio, false, [&](TQtCanvas& canvas) {
                     canvas.Antialiased = true;
-                    if (grouped) canvas.BeginGroup();
+                    canvas.Brush.Color = clNavy;
+                    if (how != GroupedOnGround) canvas.FillRect({0, 3, 90, 112});
+                    if (how != OneByOne) canvas.BeginGroup();
+                    if (how == GroupedOnGround) canvas.FillRect({0, 3, 90, 112});
                     for (int j = 0; j < c.Drawn; ++j) {
                         canvas.Pen = {c.SecondPen && j == c.Drawn - 1 ? clYellow : clWhite, c.Pen};
                         canvas.Brush.Color = FromQColor(QColor(fills[j % std::size(fills)]));
                         const TPoint p1 = rim(j), p2 = rim(j + 1);
                         canvas.Pie(5, 5, c.Corner, c.Corner, p2.x, p2.y, p1.x, p1.y);
                     }
-                    if (grouped) canvas.EndGroup();
+                    if (how != OneByOne) canvas.EndGroup();
                 });
             };
-            const QImage fan = paint(true), oneByOne = paint(false);
+            const QImage fan = paint(Grouped), oneByOne = paint(OneByOne);
+            EXPECT_EQ(paint(GroupedOnGround), fan);
             auto isPure = [&](QRgb p) {
-                return p == Rgb(clBlack) || p == Rgb(clWhite) ||
+                return p == Rgb(clBlack) || p == Rgb(clWhite) || p == Rgb(clNavy) ||
                        std::find(std::begin(fills), std::end(fills), p) != std::end(fills);
             };
             std::vector<int> seen(std::size(fills));
@@ -543,6 +550,56 @@ TEST(QtCanvasTest, WedgesDrawnAsOneGroupMatchThemDrawnOneByOne) {
             for (std::size_t j = 0; j < std::min<std::size_t>(c.Drawn, std::size(fills)); ++j) {
                 EXPECT_GT(seen[j], 0) << "sector " << j;
             }
+        }
+    }
+}
+
+// Texts in a group (a label over its two shadows) are drawn as one picture of them: the same
+// picture as each drawn in turn, but for the rounding of blending once instead of thrice.
+// Texts far apart each go on their own.
+TEST(QtCanvasTest, TextsDrawnAsOneGroupMatchThemDrawnOneByOne) {
+    const struct {
+        int Size;
+        TPoint Second, Third; // from the first
+    } cases[] = {{30, {-2, 2}, {-1, 1}}, {12, {1, 0}, {0, 1}}, {20, {120, 90}, {-1, 1}}};
+    for (const auto& c : cases) {
+        for (double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "size " << c.Size << " ratio " << ratio);
+            auto paint = [&](bool grouped) {
+                return Paint(
+                    [&](TQtCanvas& canvas) {
+                        canvas.Antialiased = true;
+                        canvas.Font = {.Name = "Arial", .Size = c.Size, .Bold = true};
+                        if (grouped) canvas.BeginGroup();
+                        for (int copy = 0; copy < 2; ++copy) {
+                            const int x = 10 + 60 * copy, y = 20;
+                            canvas.Font.Color = clBlack;
+                            canvas.TextOut(x, y, "W7");
+                            canvas.Font.Color = clRed;
+                            canvas.TextOut(x + c.Second.x, y + c.Second.y, "W7");
+                            canvas.Font.Color = clWhite;
+                            canvas.TextOut(x + c.Third.x, y + c.Third.y, "W7");
+                            // Ends the run of texts, as a wheel's peg does.
+                            canvas.Brush.Color = clGreen;
+                            canvas.FillRect({0, 0, 2, 2});
+                        }
+                        if (grouped) canvas.EndGroup();
+                    },
+                    200, qRgb(0, 0, 128), ratio);
+            };
+            const QImage grouped = paint(true), oneByOne = paint(false);
+            int worst = 0, inked = 0;
+            for (int y = 0; y < grouped.height(); ++y) {
+                for (int x = 0; x < grouped.width(); ++x) {
+                    const QRgb a = grouped.pixel(x, y), b = oneByOne.pixel(x, y);
+                    inked += b != qRgb(0, 0, 128);
+                    worst =
+                        std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_GT(inked, 100);
+            EXPECT_LE(worst, 2);
         }
     }
 }
