@@ -413,17 +413,35 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     const double pen = std::max(fan.HalfPen, 0.5);
     std::vector<TCapsule> spokes;
     std::vector<double> run; // how far a spoke's crossing moves along a row per row
-    std::vector<std::pair<long, long>> spokeRows;
+    std::vector<std::pair<long, long>> spokeRows, bandRows;
+    // How far either side of its crossing a spoke's band is sure to be solid, a pixel to
+    // spare: the fill leaves that to the band.
+    std::vector<double> solid;
     spokes.reserve(static_cast<std::size_t>(n));
     run.reserve(static_cast<std::size_t>(n));
     spokeRows.reserve(static_cast<std::size_t>(n));
+    bandRows.reserve(static_cast<std::size_t>(n));
+    solid.reserve(static_cast<std::size_t>(n));
     for (const QPointF& s : fan.Spokes) {
-        spokes.emplace_back(c, c + s * r);
+        const TCapsule& spoke = spokes.emplace_back(c, c + s * r);
         run.push_back(s.y() != 0 ? s.x() / s.y() : 0);
         const double end = c.y() + s.y() * r;
-        spokeRows.push_back(
-            Rows(image, std::min(c.y(), end) - pen - 1, std::max(c.y(), end) + pen + 1));
+        const auto [top, bottom] =
+            Rows(image, std::min(c.y(), end) - pen - 1, std::max(c.y(), end) + pen + 1);
+        spokeRows.emplace_back(top, bottom);
+        // The rows between the spoke's ends are a band alone; the rest meet an end.
+        auto band = [&](long y) { return spoke.Band(static_cast<double>(y) + 0.5, pen + 0.5); };
+        long bandTop = top, bandBottom = bottom;
+        while (bandTop <= bottom && !band(bandTop))
+            ++bandTop;
+        while (bandBottom >= bandTop && !band(bandBottom))
+            --bandBottom;
+        bandRows.emplace_back(bandTop, bandBottom);
+        solid.push_back(spoke.Slant() > 1e-6 ? std::max((pen - 0.5) / spoke.Slant() - 1, 0.0)
+                                             : 0.0);
     }
+    // Likewise the rim's solid part inside the circle.
+    const double filled = pen > 1.5 ? r - pen + 1.5 : r;
     // The sector that holds a direction, for rows no spoke crosses.
     auto sectorOf = [&](QPointF d) {
         for (int k = 0; k < n; ++k) {
@@ -468,39 +486,50 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
                 groundRun(line, inside.Last + 1, ground.right());
             }
         }
-        if (!disc.Empty()) {
+        const TInterval inner = DiscRow(c, filled, yc);
+        if (!inner.Empty()) {
             // Left to right along the row: above the centre that is clockwise, so each spoke
             // crossed leads into its own sector; below, counter-clockwise, into the one before.
-            double from = disc.L;
-            auto segment = [&](double to, int k) {
+            double from = inner.L;
+            auto fillTo = [&](double to, int k) {
                 if (to > from) {
-                    FillRun(line, Pixels({from, std::min(to, disc.R)}, width), fill(k));
+                    FillRun(line, Pixels({from, std::min(to, inner.R)}, width), fill(k));
                     from = to;
                 }
+            };
+            auto segment = [&](double to, int k) { fillTo(to, k); };
+            // Up to spoke k's band, and on past the band's solid middle.
+            auto cross = [&](int k, int sector) {
+                const auto i = static_cast<std::size_t>(k);
+                const double x = c.x() + run[i] * dy;
+                const double skip =
+                    y >= bandRows[i].first && y <= bandRows[i].second ? solid[i] : 0;
+                fillTo(x - skip, sector);
+                from = std::max(from, x + skip);
             };
             const TSpokeRun& crossing = dy < 0 ? *up : *down;
             if (dy == 0) {
                 segment(c.x(), sectorLeft);
-                segment(disc.R, sectorRight);
+                segment(inner.R, sectorRight);
             } else if (crossing.Count == 0) {
-                segment(disc.R, dy < 0 ? sectorUp : sectorDown);
+                segment(inner.R, dy < 0 ? sectorUp : sectorDown);
             } else if (dy < 0) {
                 int sector = crossing.First - 1;
                 for (int i = 0; i < crossing.Count; ++i) {
                     const int k = (crossing.First + i) % n;
-                    segment(c.x() + run[static_cast<std::size_t>(k)] * dy, sector);
+                    cross(k, sector);
                     sector = k;
                 }
-                segment(disc.R, sector);
+                segment(inner.R, sector);
             } else {
                 const int last = crossing.First + crossing.Count - 1;
                 int sector = last;
                 for (int i = 0; i < crossing.Count; ++i) {
                     const int k = (last - i) % n;
-                    segment(c.x() + run[static_cast<std::size_t>(k)] * dy, sector);
+                    cross(k, sector);
                     sector = k - 1;
                 }
-                segment(disc.R, sector);
+                segment(inner.R, sector);
             }
         }
         DrawRingRow(line, width, yc, c, r, pen, fan.Outline);
@@ -510,13 +539,7 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     for (int k = 0; k < n; ++k) {
         const TCapsule& spoke = spokes[static_cast<std::size_t>(k)];
         const auto [top, bottom] = spokeRows[static_cast<std::size_t>(k)];
-        // The rows between the spoke's ends are a band alone; the rest meet an end.
-        auto band = [&](long y) { return spoke.Band(static_cast<double>(y) + 0.5, pen + 0.5); };
-        long bandTop = top, bandBottom = bottom;
-        while (bandTop <= bottom && !band(bandTop))
-            ++bandTop;
-        while (bandBottom >= bandTop && !band(bandBottom))
-            --bandBottom;
+        const auto [bandTop, bandBottom] = bandRows[static_cast<std::size_t>(k)];
         for (long y = top; y <= bottom; ++y) {
             auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
             const double yc = static_cast<double>(y) + 0.5;
