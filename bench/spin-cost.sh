@@ -2,7 +2,8 @@
 # What a spin costs the real game against its floor: a bare Qt window that repaints its whole
 # client area from a ready-made picture every 50 ms (bench/Floor.cpp). The game spins 26
 # sectors with Friction 1 (a long, even spin, one frame per 50 ms tick); each program runs in
-# an X server of its own, and its CPU time (user + system, from /proc) and the server's are
+# an X server of its own, and its CPU time (the scheduler's count in /proc, summed over its
+# threads, exact to the nanosecond where the tick count is to 10 ms) and the server's are
 # read over the same seconds. Floor and game alternate, round by round, at each size, so the
 # ratio holds on a busy machine. Also reports the game's CPU time in 5 s at rest.
 # Usage: spin-cost.sh <build dir> [seconds, default 10] [rounds, default 2]
@@ -35,10 +36,9 @@ mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 cp "$build/game/gyrovant" "$build/game/clickfast.wav" "$work/"
-ticks=$(getconf CLK_TCK)
 
-cpu_ms() { # pid -> user + system time in ms
-    awk -v t="$ticks" '{ print ($14 + $15) * 1000 / t }' "/proc/$1/stat"
+cpu_ms() { # pid -> time on a CPU in ms, all its threads (the scheduler's count, in ns)
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.3f\n", n / 1e6 }'
 }
 wakeups() { # pid -> voluntary + involuntary context switches of all its threads
     cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'
