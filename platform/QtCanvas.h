@@ -94,8 +94,8 @@ private:
     // Texts held in a group, drawn as one picture, made once: a label and its shadows.
     void DrawHeldTexts();
 
-    // The smoothed pies, or the texts, of a group, held back until something else is drawn
-    // or it ends.
+    // What a group holds back until something else is drawn or it ends: an opaque ground
+    // with the smoothed pies over it, or texts.
     int FGroups = 0; // begun and not yet ended
     struct THeldGround {
         QRect Logical;
