@@ -58,7 +58,6 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate() {
     NoSplash = true;
-    FBitmap = QImage();
     FDrawn = {};
     FModel.LoadGameSettings(ReadInteger);
     // No picture yet: the first one is painted when the window shows, after the New Game
@@ -69,7 +68,6 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormDestroy() {
-    FBitmap = QImage();
     FDrawn = {};
     SaveState();
 }
@@ -120,53 +118,32 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::FormPaint(TCanvas& canvas) {
-    if (!FPictureCurrent) RenderPicture();
-    // Only the part the paint asks for reaches the window: Qt clips to it.
-    canvas.Draw(0, 0, FBitmap, false);
+    // Straight into the window's own buffer, which Qt keeps from frame to frame and limits to
+    // the part being painted; the ground under the wheel is written once.
+    const int cw = ClientWidth(), ch = ClientHeight();
+    canvas.Antialiased = true;
+    canvas.BeginGroup();
+    canvas.Brush.Color = clBlack;
+    canvas.FillRect({0, 0, cw, ch});
+    FDrawn = DrawWheel(canvas, FModel, cw, ch);
+    canvas.EndGroup();
 }
 
-QRect TMainForm::RenderPicture() {
-    // A size restored from a damaged settings file may exceed any screen, and a large scale
-    // factor multiplies it; no picture needs more device pixels than the raster engine's limit.
-    constexpr int MaxExtent = 16384;
-    const int cw = std::min(ClientWidth(), MaxExtent);
-    const int ch = std::min(ClientHeight(), MaxExtent);
-    // The picture is kept at the screen's pixel density so the wheel stays sharp, unless that
-    // would pass the limit.
-    qreal dpr = devicePixelRatioF();
-    dpr = std::min({dpr, qreal(MaxExtent) / std::max(cw, 1), qreal(MaxExtent) / std::max(ch, 1)});
-    const QSize pixels(std::clamp(static_cast<int>(std::ceil(cw * dpr)), 1, MaxExtent),
-                       std::clamp(static_cast<int>(std::ceil(ch * dpr)), 1, MaxExtent));
-    if (FBitmap.size() != pixels || FBitmap.devicePixelRatio() != dpr) {
-        FBitmap = QImage(pixels, QImage::Format_RGB32);
-        FBitmap.setDevicePixelRatio(dpr);
-        FDrawn = {};
-    }
-    TQtCanvas offScreen(FBitmap);
-    offScreen.Antialiased = true;
-    if (FDrawn.Width() <= 0 || FDrawn.Height() <= 0) {
-        FDrawn = RenderWheel(offScreen, FModel, cw, ch);
-        return {0, 0, cw, ch};
-    }
-    // The rest of the picture is still the black ground: clearing what the last frame drew
-    // gives the same pixels as drawing it all again.
-    const QRect last(FDrawn.Left, FDrawn.Top, FDrawn.Width(), FDrawn.Height());
-    // Together, so that under the wheel the ground is not written first.
-    offScreen.BeginGroup();
-    offScreen.Brush.Color = clBlack;
-    offScreen.FillRect(FDrawn);
-    FDrawn = DrawWheel(offScreen, FModel, cw, ch);
-    offScreen.EndGroup();
-    return last | QRect(FDrawn.Left, FDrawn.Top, FDrawn.Width(), FDrawn.Height());
+namespace {
+QRect ToQRect(const TRect& r) {
+    return {r.Left, r.Top, r.Width(), r.Height()};
 }
+} // namespace
 
 void TMainForm::RepaintChanged() {
     // Unseen, nothing is drawn, as with a plain repaint.
     if (!isVisible() || !updatesEnabled()) return;
-    const QRect changed = RenderPicture();
-    FPictureCurrent = true;
-    repaint(changed.translated(ClientOrigin()));
-    FPictureCurrent = false;
+    // The rest of the window still shows the black ground: what the last frame drew and the
+    // wheel's square are all that change, but for a badge that has just come.
+    const QRect painted = ToQRect(FDrawn) | ToQRect(WheelSquare(ClientWidth(), ClientHeight()));
+    repaint(painted.translated(ClientOrigin()));
+    const QRect now = ToQRect(FDrawn);
+    if (!painted.contains(now)) repaint(now.translated(ClientOrigin()));
 }
 
 void TMainForm::contextMenuEvent(QContextMenuEvent* event) {

@@ -24,7 +24,6 @@ public:
     ~TMainForm() override;
 
     TWheelModel& Model() { return FModel; }
-    const QImage& Bitmap() const { return FBitmap; }
 
     QMenu* PopupMenu = nullptr;
     QAction* mSetup = nullptr;
@@ -35,6 +34,8 @@ public:
     QTimer* Timer = nullptr;
 
     void TimerTimer();
+    // Paints at once what changed since the last frame.
+    void RepaintChanged();
     void mSetupClick();
     void mQuitClick();
     void mHelpClick();
@@ -76,19 +77,11 @@ private:
     QString WheelState() const;
     // Starts the timer when the model has something to do and it is not running.
     void WakeTimer();
-    // Brings the off-screen picture up to date with the model; returns the part of the client
-    // area that changed.
-    QRect RenderPicture();
-    // Renders the picture and copies only what changed to the window, at once.
-    void RepaintChanged();
 
     TClockRandom FRandom;
     TWheelModel FModel;
-    QImage FBitmap;
-    // Where the picture holds more than its black ground; empty when it must be drawn whole.
+    // Where the last frame drew more than the black ground.
     TRect FDrawn;
-    // Set while a paint shows a picture that is already up to date.
-    bool FPictureCurrent = false;
     TWindowPlacement FPlacement;
     // What assistive technology was last told.
     QString FToldName;

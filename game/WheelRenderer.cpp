@@ -181,6 +181,14 @@ TRect RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     return drawn;
 }
 
+TRect WheelSquare(int CW, int CH) {
+    const int r = std::min(CW, CH) * 9 / 10 / 2;
+    // Room for the outlines' pen, the pegs on the rim and smoothing; the pointer and the hub
+    // lie inside it.
+    const int m = std::max(r / 30, 1) / 2 + r / 64 + 4;
+    return {CW / 2 - r - m, CH / 2 - r - m, CW / 2 + r + m + 1, CH / 2 + r + m + 1};
+}
+
 TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     const TWheelFrame frame{.cx = CW / 2, .cy = CH / 2, .r = std::min(CW, CH) * 9 / 10 / 2};
     canvas.Font.Name = "Arial";
@@ -189,11 +197,7 @@ TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     canvas.Font.Underline = false;
     canvas.Font.Size = frame.r / 6;
 
-    // The wheel's square with room for the outlines' pen, the pegs on the rim and smoothing;
-    // the pointer and the hub lie inside it.
-    const int m = std::max(frame.r / 30, 1) / 2 + frame.r / 64 + 4;
-    TRect bounds{frame.cx - frame.r - m, frame.cy - frame.r - m, frame.cx + frame.r + m + 1,
-                 frame.cy + frame.r + m + 1};
+    TRect bounds = WheelSquare(CW, CH);
     const int n = std::min(model.Settings.Sectors, MaxDrawnSectors);
     if (n > 0) {
         const long double step = 360.0L / n;

@@ -30,5 +30,7 @@ TRect RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH);
 // in the same order. Returns the part of the picture it drew on; outside it the picture stays
 // black, so a frame need only clear what the last one drew.
 TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH);
+// The wheel's square, which DrawWheel always reports among what it drew.
+TRect WheelSquare(int CW, int CH);
 
 } // namespace gyrovant

@@ -4,6 +4,7 @@
 
 #include <QGlyphRun>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -185,7 +186,7 @@ void TQtCanvas::FillRect(const TRect& r) {
                           QPoint(static_cast<int>(std::lround(device.right())) - 1,
                                  static_cast<int>(std::lround(device.bottom())) - 1));
         if (QRectF(whole.topLeft(), QSizeF(whole.size())) == device) {
-            FHeldGround = THeldGround{rect, whole, color};
+            FHeldGround = THeldGround{rect, whole.translated(-FOrigin), color};
             return;
         }
     }
@@ -246,13 +247,37 @@ void TQtCanvas::DrawRoundPath(const QPainterPath& path) {
 }
 
 QImage* TQtCanvas::DirectImage() const {
+    if (FDirectKnown) return FDirect;
+    FDirectKnown = true;
+    FDirect = nullptr;
+    FOrigin = {};
     QPaintDevice* device = FPainter->device();
-    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    const bool plain = CanRasterRound(*image) && PixelScale(FPainter->deviceTransform()) > 0 &&
+    const bool plain = device != nullptr && PixelScale(FPainter->deviceTransform()) > 0 &&
                        !FPainter->hasClipping() && FPainter->opacity() == 1.0 &&
                        FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
-    return plain ? image : nullptr;
+    if (!plain) return nullptr;
+    if (device->devType() == QInternal::Image) {
+        auto* image = static_cast<QImage*>(device);
+        if (CanRasterRound(*image)) FDirect = image;
+        return FDirect;
+    }
+    // A window's paint goes to Qt's backing store: through its raster engine onto an image,
+    // limited to the region being painted. Written straight into, within that region.
+    QPaintEngine* engine = FPainter->paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* target = engine->paintDevice();
+    if (target == nullptr || target->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(target);
+    if (!CanRasterRound(*image)) return nullptr;
+    const QRegion region = engine->systemClip();
+    if (region.rectCount() > 1) return nullptr;
+    const QRect clip = (region.isEmpty() ? image->rect() : region.boundingRect()) & image->rect();
+    if (clip.isEmpty()) return nullptr;
+    uchar* bits = image->bits() + clip.top() * image->bytesPerLine() + clip.left() * 4;
+    FView = QImage(bits, clip.width(), clip.height(), image->bytesPerLine(), image->format());
+    FOrigin = clip.topLeft();
+    FDirect = &FView;
+    return FDirect;
 }
 
 bool TQtCanvas::DrawRoundDirect(const QRectF& rect, double start, double sweep) {
@@ -269,7 +294,7 @@ bool TQtCanvas::DrawRoundDirect(const QRectF& rect, double start, double sweep) 
         const double a = degrees * std::numbers::pi / 180;
         return QPointF(std::cos(a), -std::sin(a));
     };
-    TRoundShape shape{.Centre = toDevice.map(rect.center()),
+    TRoundShape shape{.Centre = toDevice.map(rect.center()) - QPointF(FOrigin),
                       .Radius = rect.width() / 2 * scale,
                       .HalfPen = Pen.Width > 1 ? Pen.Width * scale / 2 : 0.5,
                       .Sector = sweep > 0,
@@ -355,7 +380,8 @@ void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
     // turn into milliseconds; blending straight into the image is several times cheaper.
     const QRgb rgb = color.rgb() | 0xFF000000u;
     // Curves are flattened after the mapping, so they stay within half a device pixel.
-    for (const QPolygonF& polygon : edges.toSubpathPolygons(toDevice)) {
+    for (const QPolygonF& polygon : edges.toSubpathPolygons(
+             toDevice * QTransform::fromTranslate(-FOrigin.x(), -FOrigin.y()))) {
         for (qsizetype i = 1; i < polygon.size(); ++i) {
             SmoothLine(*image, polygon[i - 1], polygon[i], rgb);
         }

@@ -113,6 +113,13 @@ private:
     };
     std::vector<THeldText> FHeldTexts;
 
+    // The image DirectImage found, once asked: the device itself, or a view of the part of
+    // Qt's backing store being painted, whose top left is FOrigin in device pixels.
+    mutable bool FDirectKnown = false;
+    mutable QImage* FDirect = nullptr;
+    mutable QImage FView;
+    mutable QPoint FOrigin;
+
     std::unique_ptr<QPainter> FOwnPainter;
     QPainter* FPainter;
     std::optional<TFont> FFontUsed;

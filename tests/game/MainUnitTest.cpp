@@ -11,6 +11,7 @@
 #include "tests/support/TestServices.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <qpa/qplatformbackingstore.h>
 
 #include <algorithm>
 #include <string>
@@ -26,6 +28,11 @@
 
 namespace gyrovant {
 namespace {
+
+// What the window shows: its buffer in Qt's backing store, as the last paints left it.
+QImage Shown(QWidget& window) {
+    return window.backingStore()->handle()->toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -75,7 +82,7 @@ TEST_F(MainFormTest, TypedLetterSpinsToItsSectorWithClicksAndTheBadgeFollows) {
     ASSERT_FALSE(Sounds.empty());
     EXPECT_EQ(Sounds.front(), "clickfast.wav");
     // The picture was redrawn at rest: the badge shows the winner's colour (yellow).
-    const QImage& picture = Form->Bitmap();
+    const QImage picture = Shown(*Form);
     EXPECT_EQ(picture.pixelColor(picture.width() - 4, 20), QColor(255, 255, 0));
 }
 
@@ -159,7 +166,7 @@ TEST_F(MainFormTest, TimerRunsOnlyWhileTheModelHasSomethingToDo) {
         EXPECT_EQ(static_cast<int>(Sounds.size() - soundsBefore), clicks) << key;
     }
     // The last picture shows the badge of the last winner (sector E, light teal).
-    const QImage& picture = Form->Bitmap();
+    const QImage picture = Shown(*Form);
     EXPECT_EQ(picture.pixelColor(picture.width() - 4, 20), QColor(0, 192, 192));
     // A key that starts no spin leaves the timer stopped.
     Type('0');
@@ -178,29 +185,34 @@ TEST_F(MainFormTest, ResizeRedrawsForTheNewSizeAtOnce) {
     Form->show();
     Form->resize(300, 600);
     QApplication::processEvents();
-    EXPECT_EQ(Form->Bitmap().size() / Form->Bitmap().devicePixelRatio(), QSize(300, 600));
+    const QImage shown = Shown(*Form);
+    const qreal ratio = Form->devicePixelRatioF();
+    EXPECT_EQ(shown.size() / ratio, QSize(300, 600));
     // A window taller than wide: the wheel is centred vertically, black above it.
-    EXPECT_EQ(Form->Bitmap().pixelColor(150, 20), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(QPoint(150, 20) * ratio), QColor(Qt::black));
 }
 
-// The off-screen picture keeps within the raster engine's 16384 device pixels a side, whatever
-// the scale factor (ctest runs this once more with QT_SCALE_FACTOR=3), and still covers the
-// whole window.
+// However large a window a damaged settings file or a scale factor makes (ctest runs this once
+// more with QT_SCALE_FACTOR=3, past the raster engine's 16384 device pixels a side), it paints
+// its wheel.
 TEST_F(MainFormTest, PictureStaysWithin16384DevicePixelsASide) {
     Form->show();
     for (const QSize size : {QSize(300, 200), QSize(6000, 100), QSize(20000, 60)}) {
         Form->resize(size);
         QApplication::processEvents();
-        const QImage& picture = Form->Bitmap();
         const QString at = QString("%1x%2 at %3")
                                .arg(size.width())
                                .arg(size.height())
                                .arg(Form->devicePixelRatioF());
-        EXPECT_LE(picture.width(), 16384) << at.toStdString();
-        EXPECT_LE(picture.height(), 16384) << at.toStdString();
-        const QSizeF covered = picture.deviceIndependentSize();
-        EXPECT_GE(covered.width() + 0.5, std::min(Form->ClientWidth(), 16384)) << at.toStdString();
-        EXPECT_GE(covered.height() + 0.5, std::min(Form->ClientHeight(), 16384))
+        const QImage shown = Shown(*Form);
+        const qreal ratio = Form->devicePixelRatioF();
+        ASSERT_GE(shown.width() + 0.5, Form->ClientWidth() * ratio) << at.toStdString();
+        ASSERT_GE(shown.height() + 0.5, Form->ClientHeight() * ratio) << at.toStdString();
+        // Half way up from the hub, a sector's colour.
+        const int cw = Form->ClientWidth(), ch = Form->ClientHeight();
+        const int r = std::min(cw, ch) * 9 / 10 / 2;
+        EXPECT_NE(shown.pixelColor(QPointF(cw / 2 + 0.5, ch / 2 - r / 2 + 0.5).toPoint() * ratio),
+                  QColor(Qt::black))
             << at.toStdString();
     }
 }
@@ -213,19 +225,20 @@ TEST_F(MainFormTest, PaintShowsTheKickWithoutClearingIt) {
     const auto expected = [&](bool kicked) {
         TWheelModel model = Form->Model();
         model.PointerKick = kicked;
-        QImage picture(Form->Bitmap().size(), QImage::Format_RGB32);
+        QImage picture(Shown(*Form).size(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(Form->devicePixelRatioF());
         TQtCanvas canvas(picture);
         canvas.Antialiased = true;
-        RenderWheel(canvas, model, picture.width(), picture.height());
+        RenderWheel(canvas, model, Form->ClientWidth(), Form->ClientHeight());
         return picture;
     };
     Form->Model().PointerKick = true;
     Form->repaint();
     EXPECT_TRUE(Form->Model().PointerKick);
-    EXPECT_EQ(Form->Bitmap(), expected(true));
+    EXPECT_EQ(Shown(*Form), expected(true));
     Form->Model().PointerKick = false;
     Form->repaint();
-    EXPECT_EQ(Form->Bitmap(), expected(false));
+    EXPECT_EQ(Shown(*Form), expected(false));
 }
 
 // A frame clears only what the last one drew: each picture of a spin, also those where the
@@ -235,14 +248,16 @@ TEST_F(MainFormTest, EachFrameIsThePictureDrawnWhole) {
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     TWheelModel& model = Form->Model();
+    // Each frame paints only what changed; the window must show the frame drawn whole.
     const auto checkFrame = [&](int tick) {
-        Form->repaint();
-        QImage whole(Form->Bitmap().size(), QImage::Format_RGB32);
-        whole.setDevicePixelRatio(Form->Bitmap().devicePixelRatio());
+        Form->RepaintChanged();
+        const QImage shown = Shown(*Form);
+        QImage whole(shown.size(), QImage::Format_RGB32);
+        whole.setDevicePixelRatio(Form->devicePixelRatioF());
         TQtCanvas canvas(whole);
         canvas.Antialiased = true;
         RenderWheel(canvas, model, Form->ClientWidth(), Form->ClientHeight());
-        ASSERT_EQ(Form->Bitmap(), whole) << "tick " << tick;
+        ASSERT_EQ(shown, whole) << "tick " << tick;
     };
     for (const char key : {'c', 'e'}) {
         Type(key);
