@@ -134,14 +134,12 @@ struct TQtCanvas::TTextsKey {
     std::array<qint64, MaxHeldTexts> Images{};
     std::array<QPoint, MaxHeldTexts> At{};
     friend bool operator==(const TTextsKey&, const TTextsKey&) = default;
+    static_assert(MaxHeldTexts == 4, "the hash below takes every held text");
     friend size_t qHash(const TTextsKey& key, size_t seed) {
-        QtPrivate::QHashCombine hash;
-        for (std::size_t i = 0; i < key.Images.size(); ++i) {
-            seed = hash(seed, key.Images[i]);
-            seed = hash(seed, key.At[i].x());
-            seed = hash(seed, key.At[i].y());
-        }
-        return seed;
+        const auto& i = key.Images;
+        const auto& a = key.At;
+        return qHashMulti(seed, i[0], i[1], i[2], i[3], a[0].x(), a[0].y(), a[1].x(), a[1].y(),
+                          a[2].x(), a[2].y(), a[3].x(), a[3].y());
     }
 };
 
