@@ -497,7 +497,6 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
                     from = to;
                 }
             };
-            auto segment = [&](double to, int k) { fillTo(to, k); };
             // Up to spoke k's band, and on past the band's solid middle.
             auto cross = [&](int k, int sector) {
                 const auto i = static_cast<std::size_t>(k);
@@ -509,10 +508,10 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
             };
             const TSpokeRun& crossing = dy < 0 ? *up : *down;
             if (dy == 0) {
-                segment(c.x(), sectorLeft);
-                segment(inner.R, sectorRight);
+                fillTo(c.x(), sectorLeft);
+                fillTo(inner.R, sectorRight);
             } else if (crossing.Count == 0) {
-                segment(inner.R, dy < 0 ? sectorUp : sectorDown);
+                fillTo(inner.R, dy < 0 ? sectorUp : sectorDown);
             } else if (dy < 0) {
                 int sector = crossing.First - 1;
                 for (int i = 0; i < crossing.Count; ++i) {
@@ -520,7 +519,7 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
                     cross(k, sector);
                     sector = k;
                 }
-                segment(inner.R, sector);
+                fillTo(inner.R, sector);
             } else {
                 const int last = crossing.First + crossing.Count - 1;
                 int sector = last;
@@ -529,7 +528,7 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
                     cross(k, sector);
                     sector = k - 1;
                 }
-                segment(inner.R, sector);
+                fillTo(inner.R, sector);
             }
         }
         DrawRingRow(line, width, yc, c, r, pen, fan.Outline);
