@@ -36,6 +36,7 @@ struct TClickPlayer::TState {
     // The player thread's own state.
     std::unique_ptr<TSoundOutput> Output;
     std::string Loaded;
+    std::string FoundName, Found; // the last name found, and its file
     bool HasLast = false;
     TClock::time_point LastStart;
 };
@@ -113,7 +114,13 @@ void TClickPlayer::TState::Run() {
 }
 
 void TClickPlayer::TState::Handle(const TRequest& request) {
-    const std::string path = Resolve ? Resolve(request.FileName) : request.FileName;
+    // A name found once keeps its file: looking through the folders again on every click
+    // would cost the spin more than the click itself.
+    if (request.FileName != FoundName || Found.empty()) {
+        FoundName = request.FileName;
+        Found = Resolve ? Resolve(request.FileName) : request.FileName;
+    }
+    const std::string& path = Found;
     if (path.empty()) return;
     if (!Output) {
         Output = MakeOutput ? MakeOutput() : nullptr;

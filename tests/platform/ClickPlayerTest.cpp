@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@ struct TLog {
     int Outputs = 0;
     TClickPlayer::TClock::time_point Now{};
     milliseconds LoadTime{0};
+    std::vector<std::string> Lookups;
 };
 
 class TFakeOutput : public TSoundOutput {
@@ -49,7 +51,8 @@ protected:
                             ++Log.Outputs;
                             return std::make_unique<TFakeOutput>(Log);
                         },
-                        [](const std::string& name) {
+                        [this](const std::string& name) {
+                            Log.Lookups.push_back(name);
                             return name == "missing.wav" ? std::string() : "/snd/" + name;
                         },
                         [this] { return Log.Now; }};
@@ -102,8 +105,8 @@ TEST_F(ClickPlayerTest, SlowFirstClickIsNotCutOffByTheNext) {
                 ElementsAre("load /snd/click.wav", "play", "play", "cancel", "play"));
 }
 
-// The sample is loaded once, and again only when the name resolves to another file; a
-// missing or unplayable file is silent and does not stop later clicks.
+// The sample is found and loaded once, and again only for another name; a missing or
+// unplayable file is silent and does not stop later clicks.
 TEST_F(ClickPlayerTest, SoundIsLoadedOnceAndMissingFilesAreSilent) {
     Player.Play("missing.wav", T0);
     Player.Play("click.wav", T0 + milliseconds(50));
@@ -115,6 +118,7 @@ TEST_F(ClickPlayerTest, SoundIsLoadedOnceAndMissingFilesAreSilent) {
                 ElementsAre("load /snd/click.wav", "play", "cancel", "play", "load /snd/bad.wav",
                             "load /snd/other.wav", "cancel", "play"));
     EXPECT_EQ(Log.Outputs, 1);
+    EXPECT_EQ(std::count(Log.Lookups.begin(), Log.Lookups.end(), "click.wav"), 1);
 }
 
 // Nothing is opened before the first request; preparing opens and loads without a sound, and
