@@ -133,7 +133,8 @@ struct TRun {
     bool Empty() const { return Last < First; }
 };
 
-TRun Pixels(TInterval i, long width) {
+// Inlined: a fan's row asks it for every run it fills.
+[[gnu::always_inline]] inline TRun Pixels(TInterval i, long width) {
     if (i.Empty()) return {};
     // Both ends kept within a pixel of the row, where a cast rounds as ceil and floor do.
     const double l = std::max(i.L, -1.0) - 0.5;
@@ -200,7 +201,8 @@ void DrawPiece(QRgb* line, double y, TRun touched, TRun solidA, TRun solidB, dou
 // roots, and each pixel written once.
 void DrawBandRow(QRgb* line, long width, double middle, double slant, double pen, QRgb color) {
     const double reach = pen + 0.5;
-    const TRun all = Pixels({middle - reach / slant, middle + reach / slant}, width);
+    const double across = reach / slant;
+    const TRun all = Pixels({middle - across, middle + across}, width);
     // The distance from the line, signed, stepping along the row: the near edge, the solid
     // middle, the far edge.
     double d = slant * (static_cast<double>(all.First) + 0.5 - middle);
@@ -452,7 +454,10 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
         }
         return 0;
     };
-    auto fill = [&](int k) { return fan.Fills[static_cast<std::size_t>((k % n + n) % n)]; };
+    // Sector indices stay within one turn either side, so a wrap needs no division.
+    auto fill = [&](int k) {
+        return fan.Fills[static_cast<std::size_t>(k < 0 ? k + n : k >= n ? k - n : k)];
+    };
     const int sectorLeft = sectorOf({-1, 0}), sectorRight = sectorOf({1, 0});
     const int sectorUp = sectorOf({0, -1}), sectorDown = sectorOf({0, 1});
 
@@ -514,17 +519,18 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
                 fillTo(inner.R, dy < 0 ? sectorUp : sectorDown);
             } else if (dy < 0) {
                 int sector = crossing.First - 1;
-                for (int i = 0; i < crossing.Count; ++i) {
-                    const int k = (crossing.First + i) % n;
+                for (int i = 0, k = crossing.First; i < crossing.Count; ++i, ++k) {
+                    if (k == n) k = 0;
                     cross(k, sector);
                     sector = k;
                 }
                 fillTo(inner.R, sector);
             } else {
-                const int last = crossing.First + crossing.Count - 1;
-                int sector = last;
-                for (int i = 0; i < crossing.Count; ++i) {
-                    const int k = (last - i) % n;
+                int k = crossing.First + crossing.Count - 1;
+                if (k >= n) k -= n;
+                int sector = k;
+                for (int i = 0; i < crossing.Count; ++i, --k) {
+                    if (k < 0) k += n;
                     cross(k, sector);
                     sector = k - 1;
                 }
