@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -218,32 +219,107 @@ void DrawBandRow(QRgb* line, long width, double middle, double slant, double pen
     }
 }
 
+// How much of a pixel a circle's rim covers, out of 256, by its centre's offset from the
+// circle's centre: 256 where it is solid.
+unsigned RingWeight(double dx, double dy, double r, double reach) {
+    const double coverage = reach - std::abs(std::sqrt(dx * dx + dy * dy) - r);
+    return coverage >= 1 ? 256 : coverage > 0 ? Alpha(coverage) : 0;
+}
+
+void Put(QRgb* line, long x, unsigned weight, QRgb color) {
+    if (weight >= 256) {
+        line[x] = color;
+    } else if (weight > 0) {
+        line[x] = BlendOpaque(line[x], color, weight);
+    }
+}
+
+// The pixels of a circle's rim on one row: one run where the row only grazes the circle,
+// else one either side. Neither is cut to the image.
+std::array<TInterval, 2> RingPieces(double yc, QPointF c, double r, double reach) {
+    const TInterval outer = DiscRow(c, r + reach, yc);
+    if (outer.Empty()) return {};
+    const TInterval inner = DiscRow(c, r - reach, yc);
+    if (inner.Empty()) return {outer, TInterval{}};
+    return {TInterval{outer.L, inner.L}, TInterval{inner.R, outer.R}};
+}
+
 // A circle's whole rim on one row: each pixel within reach of the circle, by its centre's
 // distance from it.
 void DrawRingRow(QRgb* line, long width, double yc, QPointF c, double r, double pen, QRgb color) {
     const double reach = pen + 0.5;
     const double dy = yc - c.y();
-    const TInterval outer = DiscRow(c, r + reach, yc);
-    if (outer.Empty()) return;
-    const TInterval inner = DiscRow(c, r - reach, yc);
-    auto piece = [&](TRun run) {
+    for (const TInterval piece : RingPieces(yc, c, r, reach)) {
+        const TRun run = Pixels(piece, width);
         double dx = static_cast<double>(run.First) + 0.5 - c.x();
         for (long x = run.First; x <= run.Last; ++x, dx += 1) {
-            const double coverage = reach - std::abs(std::sqrt(dx * dx + dy * dy) - r);
-            if (coverage >= 1) {
-                line[x] = color;
-            } else if (coverage > 0) {
-                line[x] = BlendOpaque(line[x], color, Alpha(coverage));
+            Put(line, x, RingWeight(dx, dy, r, reach), color);
+        }
+    }
+}
+
+// A circle's rim with every pixel's weight worked out once: a wheel's rim stays put while the
+// wheel turns, and a square root a pixel would cost a tenth of its frame.
+class TRingRows {
+public:
+    bool Fits(QPointF c, double r, double pen) const {
+        return FBuilt && c == FCentre && r == FRadius && pen == FPen;
+    }
+
+    void Build(QPointF c, double r, double pen) {
+        FBuilt = true;
+        FCentre = c;
+        FRadius = r;
+        FPen = pen;
+        FRows.clear();
+        FWeights.clear();
+        const double reach = pen + 0.5;
+        FTop = static_cast<long>(std::floor(c.y() - r - reach));
+        const auto bottom = static_cast<long>(std::ceil(c.y() + r + reach));
+        for (long y = FTop; y <= bottom; ++y) {
+            const double yc = static_cast<double>(y) + 0.5;
+            const double dy = yc - c.y();
+            TRow& row = FRows.emplace_back();
+            const std::array<TInterval, 2> pieces = RingPieces(yc, c, r, reach);
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                if (pieces[i].Empty()) continue;
+                // The run as Pixels gives it on a row wide enough to hold it whole.
+                const auto first = static_cast<long>(std::ceil(pieces[i].L - 0.5));
+                const auto last = static_cast<long>(std::floor(pieces[i].R - 0.5));
+                row.Pieces[i] = {first, last};
+                row.Offsets[i] = FWeights.size();
+                double dx = static_cast<double>(first) + 0.5 - c.x();
+                for (long x = first; x <= last; ++x, dx += 1) {
+                    FWeights.push_back(static_cast<std::uint16_t>(RingWeight(dx, dy, r, reach)));
+                }
             }
         }
-    };
-    if (inner.Empty()) {
-        piece(Pixels(outer, width));
-        return;
     }
-    piece(Pixels({outer.L, inner.L}, width));
-    piece(Pixels({inner.R, outer.R}, width));
-}
+
+    void Draw(QRgb* line, long width, long y, QRgb color) const {
+        if (y < FTop || y - FTop >= static_cast<long>(FRows.size())) return;
+        const TRow& row = FRows[static_cast<std::size_t>(y - FTop)];
+        for (std::size_t i = 0; i < row.Pieces.size(); ++i) {
+            const TRun piece = row.Pieces[i];
+            const std::uint16_t* weights = FWeights.data() + row.Offsets[i] - piece.First;
+            for (long x = std::max(piece.First, 0L); x <= std::min(piece.Last, width - 1); ++x) {
+                Put(line, x, weights[x], color);
+            }
+        }
+    }
+
+private:
+    struct TRow {
+        std::array<TRun, 2> Pieces;
+        std::array<std::size_t, 2> Offsets{};
+    };
+    bool FBuilt = false;
+    QPointF FCentre;
+    double FRadius = 0, FPen = 0;
+    long FTop = 0;
+    std::vector<TRow> FRows;
+    std::vector<std::uint16_t> FWeights;
+};
 
 // The rim's band on one row, within the row's part of the sector (all of it for a circle).
 void DrawRimRow(QRgb* line, long width, double yc, QPointF c, double r, double pen,
@@ -465,6 +541,9 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     const auto [firstRow, lastRow] = Rows(image, c.y() - r - pen - 1, c.y() + r + pen + 1);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    // Only the painting thread draws; the last wheel's rim is kept for the next frame.
+    thread_local TRingRows rim;
+    if (!rim.Fits(c, r, pen)) rim.Build(c, r, pen);
     // The ground's rows, and on the fan's rows its pixels either side of the disc.
     const QRect ground =
         fan.Ground ? fan.Ground->first & QRect(0, 0, image.width(), image.height()) : QRect();
@@ -537,7 +616,7 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
                 fillTo(inner.R, sector);
             }
         }
-        DrawRingRow(line, width, yc, c, r, pen, fan.Outline);
+        rim.Draw(line, width, y, fan.Outline);
     }
     // Then each spoke, down its rows: only outlines lie over a fill, so every pixel sees the
     // same steps as when each row is finished in turn.
