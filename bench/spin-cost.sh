@@ -109,6 +109,8 @@ measure() { # label width height [scale]
 
 start_x
 start_game 519 464 rest
+# A new window looks for its frame for two seconds after it maps; rest begins after that.
+sleep 2
 c0=$(cpu_ms $pid)
 w0=$(wakeups $pid)
 sleep 5
