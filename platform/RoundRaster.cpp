@@ -263,7 +263,9 @@ void DrawRingRow(QRgb* line, long width, double yc, QPointF c, double r, double 
 class TRingRows {
 public:
     bool Fits(QPointF c, double r, double pen) const {
-        return FBuilt && c == FCentre && r == FRadius && pen == FPen;
+        // Exactly: QPointF's == is fuzzy, and a rim a hair away has other weights.
+        return FBuilt && c.x() == FCentre.x() && c.y() == FCentre.y() && r == FRadius &&
+               pen == FPen;
     }
 
     void Build(QPointF c, double r, double pen) {
