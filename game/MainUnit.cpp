@@ -119,14 +119,9 @@ void TMainForm::FormResize() {
 
 void TMainForm::FormPaint(TCanvas& canvas) {
     // Straight into the window's own buffer, which Qt keeps from frame to frame and limits to
-    // the part being painted; the ground under the wheel is written once.
-    const int cw = ClientWidth(), ch = ClientHeight();
+    // the part being painted.
     canvas.Antialiased = true;
-    canvas.BeginGroup();
-    canvas.Brush.Color = clBlack;
-    canvas.FillRect({0, 0, cw, ch});
-    FDrawn = DrawWheel(canvas, FModel, cw, ch);
-    canvas.EndGroup();
+    FDrawn = RenderWheel(canvas, FModel, ClientWidth(), ClientHeight());
 }
 
 namespace {

@@ -171,16 +171,6 @@ TRect DrawBadge(TCanvas& canvas, const TWheelModel& model, int CW) {
 
 } // namespace
 
-TRect RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
-    // The ground under the wheel is written once.
-    canvas.BeginGroup();
-    canvas.Brush.Color = clBlack;
-    canvas.FillRect({0, 0, CW, CH});
-    const TRect drawn = DrawWheel(canvas, model, CW, CH);
-    canvas.EndGroup();
-    return drawn;
-}
-
 TRect WheelSquare(int CW, int CH) {
     const int r = std::min(CW, CH) * 9 / 10 / 2;
     // Room for the outlines' pen, the pegs on the rim and smoothing; the pointer and the hub
@@ -189,7 +179,12 @@ TRect WheelSquare(int CW, int CH) {
     return {CW / 2 - r - m, CH / 2 - r - m, CW / 2 + r + m + 1, CH / 2 + r + m + 1};
 }
 
-TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
+TRect RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
+    // One group: the ground under the wheel is written once.
+    canvas.BeginGroup();
+    canvas.Brush.Color = clBlack;
+    canvas.FillRect({0, 0, CW, CH});
+
     const TWheelFrame frame{.cx = CW / 2, .cy = CH / 2, .r = std::min(CW, CH) * 9 / 10 / 2};
     canvas.Font.Name = "Arial";
     canvas.Font.Bold = true;
@@ -210,6 +205,7 @@ TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH) {
     DrawPointer(canvas, frame, model.PointerKick);
     DrawHub(canvas, frame);
     if (!model.Spinning && model.Winner >= 0) bounds = Union(bounds, DrawBadge(canvas, model, CW));
+    canvas.EndGroup();
     return {std::max(bounds.Left, 0), std::max(bounds.Top, 0), std::min(bounds.Right, CW),
             std::min(bounds.Bottom, CH)};
 }

@@ -24,13 +24,11 @@ void TextWithShadow(TCanvas& canvas, int x, int y, const std::string& text, TCol
 TRect CentredText(TCanvas& canvas, int x, int y, const std::string& text, TColor colour);
 
 // Draws the picture for a client area of CW x CH pixels, the pointer deflected while
-// model.PointerKick holds. Returns the part of the picture drawn on beyond the black ground.
+// model.PointerKick holds, as one canvas group. Returns the part of the picture drawn on
+// beyond the black ground; outside it the picture is black, so a frame need only repaint that
+// part and what the last frame drew.
 TRect RenderWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH);
-// RenderWheel on a picture whose ground is black already: everything drawn over the ground,
-// in the same order. Returns the part of the picture it drew on; outside it the picture stays
-// black, so a frame need only clear what the last one drew.
-TRect DrawWheel(TCanvas& canvas, const TWheelModel& model, int CW, int CH);
-// The wheel's square, which DrawWheel always reports among what it drew.
+// The wheel's square, which RenderWheel always reports among what it drew.
 TRect WheelSquare(int CW, int CH);
 
 } // namespace gyrovant
