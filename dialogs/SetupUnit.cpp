@@ -122,7 +122,7 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     KeyPreview = true;
 
     // Two lowered bevels, one inside the other.
-    Panel1 = new QFrame(this);
+    Panel1 = new QFrame(ClientArea());
     Panel1->setObjectName("Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);
@@ -133,13 +133,14 @@ TSetupForm::TSetupForm(GameSettings& settings, QWidget* parent)
     cbAlpha = NewCheckBox(Panel1, "cbAlpha", "Use Alphabet", {8, 36, 121, 25});
     cbEliminate = NewCheckBox(Panel1, "cbEliminate", "Eliminate Winners", {8, 60, 121, 25});
 
-    bContinue = new QPushButton("Start", this);
+    bContinue = new QPushButton("Start", ClientArea());
     bContinue->setObjectName("bContinue");
     bContinue->setGeometry(56, 216, 81, 21);
     bContinue->setAutoDefault(false);
     connect(bContinue, &QPushButton::clicked, this, [this] { bContinueClick(); });
 
-    Label4 = NewLabel(this, "Label4", "New Game", Qt::AlignHCenter | Qt::AlignTop, {4, 4, 189, 17});
+    Label4 = NewLabel(ClientArea(), "Label4", "New Game", Qt::AlignHCenter | Qt::AlignTop,
+                      {4, 4, 189, 17});
     Label4->setFont(PixelFont("Arial", 16, true));
     QPalette heading = Label4->palette();
     // Navy as designed, unless the desktop's face is too dark to read it on.

@@ -154,7 +154,7 @@ void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
 void TMainForm::PopupAtWheelCentre() {
     // Some platforms report the Menu key both as a context-menu request and as a key.
     if (PopupMenu->isVisible()) return;
-    PopupMenu->popup(mapToGlobal(QPoint(ClientWidth() / 2, ClientHeight() / 2)));
+    PopupMenu->popup(mapToGlobal(ClientOrigin() + QPoint(ClientWidth() / 2, ClientHeight() / 2)));
     // Keyboard users start on the first item.
     PopupMenu->setActiveAction(PopupMenu->actions().value(0));
 }

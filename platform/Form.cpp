@@ -6,13 +6,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFont>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
 #include <limits>
@@ -29,19 +33,52 @@ constexpr qint64 FrameWaitMs = 2000;
 constexpr int FramePollMs = 20;
 
 QPointer<TForm> TheMainForm;
-// The frame the last framed window got once it was on screen. On Wayland it is Qt's own
-// decoration, the same around every window.
-QMargins TheLastFrame;
+
+Qt::Edges ResizeEdges(TFrameHit hit) {
+    switch (hit) {
+    case TFrameHit::Left:
+        return Qt::LeftEdge;
+    case TFrameHit::Right:
+        return Qt::RightEdge;
+    case TFrameHit::Top:
+        return Qt::TopEdge;
+    case TFrameHit::Bottom:
+        return Qt::BottomEdge;
+    case TFrameHit::TopLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case TFrameHit::TopRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case TFrameHit::BottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case TFrameHit::BottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
+Qt::CursorShape ResizeCursor(Qt::Edges edges) {
+    if (edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge))
+        return Qt::SizeFDiagCursor;
+    if (edges == (Qt::TopEdge | Qt::RightEdge) || edges == (Qt::BottomEdge | Qt::LeftEdge))
+        return Qt::SizeBDiagCursor;
+    if (edges == Qt::LeftEdge || edges == Qt::RightEdge) return Qt::SizeHorCursor;
+    return Qt::SizeVerCursor;
+}
 
 } // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     InstallFormAccessibility();
+    // Nothing on Wayland tells a client its frame, and none is drawn that the form does not
+    // draw itself.
+    FFrameKnown = OnWayland();
     ApplyFlags();
 }
 
 TForm::~TForm() {
     if (FModalLoop != nullptr) FModalLoop->exit();
+    if (windowHandle() != nullptr) ForgetClientSideFrame(*windowHandle());
 }
 
 void TForm::SetBorderStyle(TBorderStyle style) {
@@ -64,6 +101,8 @@ static bool IsFixedSize(TBorderStyle style) {
 }
 
 void TForm::ApplyFlags() {
+    const QMargins oldInsets = Insets();
+    FOwnFrame = OnWayland() && FBorderStyle != TBorderStyle::bsNone;
     Qt::WindowFlags flags;
     switch (FBorderStyle) {
     case TBorderStyle::bsNone:
@@ -81,7 +120,12 @@ void TForm::ApplyFlags() {
         flags = Qt::Tool;
         break;
     }
-    if (FBorderStyle != TBorderStyle::bsNone) {
+    // Qt's own decoration offers every button whatever the flags say, and a compositor's
+    // caption is not counted in the window's size: on Wayland the form draws its frame. Qt
+    // drops the frameless hint from a window that asks for buttons.
+    if (FOwnFrame) {
+        flags |= Qt::FramelessWindowHint;
+    } else if (FBorderStyle != TBorderStyle::bsNone) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (FSystemMenu) {
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -90,7 +134,10 @@ void TForm::ApplyFlags() {
     }
     if (FStayOnTop) flags |= Qt::WindowStaysOnTopHint;
     const bool visible = isVisible();
+    if (windowHandle() != nullptr) ForgetClientSideFrame(*windowHandle());
     setWindowFlags(flags);
+    setMouseTracking(FOwnFrame);
+    if (Insets() != oldInsets) InsetChanged(oldInsets);
     if (IsFixedSize(FBorderStyle)) {
         setFixedSize(size());
     } else {
@@ -182,14 +229,16 @@ void TForm::SetWidth(int width) {
     if (!FFrameKnown) FPendingWidth = width;
     const QMargins frame = Frame();
     FPlacedFrame = frame;
-    ResizeClient(ClientExtent(width, frame.left() + frame.right()), ClientHeight());
+    const QMargins around = frame + Insets();
+    ResizeClient(ClientExtent(width, around.left() + around.right()), ClientHeight());
 }
 
 void TForm::SetHeight(int height) {
     if (!FFrameKnown) FPendingHeight = height;
     const QMargins frame = Frame();
     FPlacedFrame = frame;
-    ResizeClient(ClientWidth(), ClientExtent(height, frame.top() + frame.bottom()));
+    const QMargins around = frame + Insets();
+    ResizeClient(ClientWidth(), ClientExtent(height, around.top() + around.bottom()));
 }
 
 void TForm::SetClientSize(int width, int height) {
@@ -199,15 +248,33 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::SetBorderWidth(int width) {
-    const int oldInset = Inset();
+    const QMargins oldInsets = Insets();
     FBorderWidth = std::max(width, 0);
-    InsetChanged(oldInset);
+    InsetChanged(oldInsets);
 }
 
 void TForm::SetDialogFrame(bool dialogFrame) {
-    const int oldInset = Inset();
+    const QMargins oldInsets = Insets();
     FDialogFrame = dialogFrame;
-    InsetChanged(oldInset);
+    InsetChanged(oldInsets);
+}
+
+QMargins TForm::Insets() const {
+    const int border = FBorderWidth + (FDialogFrame ? 1 : 0);
+    QMargins insets(border, border, border, border);
+    if (FOwnFrame) {
+        const TMargins own = TOwnFrame::Margins;
+        insets += QMargins(own.Left, own.Top, own.Right, own.Bottom);
+    }
+    return insets;
+}
+
+TOwnFrame TForm::OwnFrame() const {
+    TOwnFrame frame;
+    frame.CloseButton = FSystemMenu;
+    frame.MinMaxButtons = FSystemMenu && FBorderStyle == TBorderStyle::bsSizeable;
+    frame.Sizeable = !IsFixedSize(FBorderStyle);
+    return frame;
 }
 
 QWidget* TForm::ClientArea() {
@@ -216,10 +283,10 @@ QWidget* TForm::ClientArea() {
 
 // The client area keeps its size and the window grows or shrinks around it. Controls live on
 // a see-through child at the client origin, so their positions stay client positions.
-void TForm::InsetChanged(int oldInset) {
-    const int clientWidth = width() - 2 * oldInset;
-    const int clientHeight = height() - 2 * oldInset;
-    if (FClientArea == nullptr && Inset() > 0) {
+void TForm::InsetChanged(const QMargins& oldInsets) {
+    const int clientWidth = width() - oldInsets.left() - oldInsets.right();
+    const int clientHeight = height() - oldInsets.top() - oldInsets.bottom();
+    if (FClientArea == nullptr && !Insets().isNull()) {
         FClientArea = new QWidget(this);
         FClientArea->setObjectName("ClientArea");
         FClientArea->lower();
@@ -227,14 +294,15 @@ void TForm::InsetChanged(int oldInset) {
     }
     SetClientSize(clientWidth, clientHeight);
     if (FClientArea != nullptr) {
-        FClientArea->setGeometry(Inset(), Inset(), ClientWidth(), ClientHeight());
+        FClientArea->setGeometry(QRect(ClientOrigin(), QSize(ClientWidth(), ClientHeight())));
     }
     update();
 }
 
 void TForm::ResizeClient(int width, int height) {
-    width = std::max(width, 0) + 2 * Inset();
-    height = std::max(height, 0) + 2 * Inset();
+    const QMargins insets = Insets();
+    width = std::max(width, 0) + insets.left() + insets.right();
+    height = std::max(height, 0) + insets.top() + insets.bottom();
     if (IsFixedSize(FBorderStyle)) {
         setFixedSize(width, height);
     } else {
@@ -250,8 +318,11 @@ void TForm::CheckFrame() {
     const bool mapped = handle != nullptr && handle->isExposed();
     if (mapped && !FMappedClock.isValid()) FMappedClock.start();
     const QMargins frame = FrameMargins();
-    if (mapped && !frame.isNull()) TheLastFrame = frame;
-    if (mapped && frame != FPlacedFrame) PlaceAgain(frame);
+    if (mapped && frame != FPlacedFrame) {
+        PlaceAgain(frame);
+    } else if (mapped) {
+        TakePositionFromWindowSystem();
+    }
     const bool over = FMappedClock.isValid() ? FMappedClock.elapsed() >= FrameWaitMs
                                              : FFrameClock.elapsed() >= FrameWaitMs;
     if (!over) return;
@@ -268,9 +339,10 @@ void TForm::PlaceAgain(const QMargins& frame) {
     // What was asked for the outer frame, now with this frame; a size that other code set
     // meanwhile stays.
     if ((FPendingWidth || FPendingHeight) && size() == FPlacedSize) {
-        ResizeClient(FPendingWidth ? ClientExtent(*FPendingWidth, frame.left() + frame.right())
+        const QMargins around = frame + Insets();
+        ResizeClient(FPendingWidth ? ClientExtent(*FPendingWidth, around.left() + around.right())
                                    : ClientWidth(),
-                     FPendingHeight ? ClientExtent(*FPendingHeight, frame.top() + frame.bottom())
+                     FPendingHeight ? ClientExtent(*FPendingHeight, around.top() + around.bottom())
                                     : ClientHeight());
     }
     if (FPositioner) {
@@ -290,6 +362,7 @@ TWindowState TForm::WindowState() const {
 
 int TForm::ShowModal() {
     ModalResult = 0;
+    RouteBlockedKeysToModalDialog();
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
@@ -305,6 +378,20 @@ int TForm::ShowModal() {
     return ModalResult;
 }
 
+void TForm::TakePositionFromWindowSystem() {
+    QWindow* handle = windowHandle();
+    if (handle == nullptr || handle->handle() == nullptr || !isVisible() || !handle->isExposed())
+        return;
+    const std::optional<QPoint> at = ClientPosition(*handle);
+    // Only where Qt's window has heard from the server where it is, and the widget has not
+    // followed (seen under KWin): a move asked for and not made yet is left alone.
+    if (!at || *at == geometry().topLeft() || handle->handle()->geometry().topLeft() != *at ||
+        handle->geometry().topLeft() != *at)
+        return;
+    QMoveEvent move(*at, geometry().topLeft());
+    QCoreApplication::sendEvent(handle, &move);
+}
+
 void TForm::Close() {
     close();
 }
@@ -318,9 +405,15 @@ void TForm::SetMainForm(TForm* form) {
 }
 
 void TForm::setVisible(bool visible) {
+    // The compositor's toplevel goes with the hidden window, and the request about its
+    // frame must go first.
+    if (!visible && windowHandle() != nullptr) ForgetClientSideFrame(*windowHandle());
     QWidget::setVisible(visible);
     // A Wayland window takes its title when its surface gets its role, as it is shown.
-    if (visible && isVisible() && OnWayland()) ShowTitle();
+    if (visible && isVisible() && OnWayland()) {
+        ShowTitle();
+        if (FOwnFrame) AskClientSideFrame(*windowHandle());
+    }
 }
 
 char TForm::KeyChar(const QKeyEvent& event) {
@@ -384,7 +477,6 @@ void TForm::showEvent(QShowEvent* event) {
     // What was asked for the outer frame before now counts the announced frame.
     if (!FAnnouncedFrame.isNull() && FAnnouncedFrame != FPlacedFrame) PlaceAgain(FAnnouncedFrame);
     FormShow();
-    ForeseeWaylandFrame();
     // Counted from here: FormShow may run a modal dialog before this window maps.
     if (!FFrameKnown && !FFrameTimer.isActive()) {
         FFrameClock.start();
@@ -398,7 +490,7 @@ void TForm::hideEvent(QHideEvent* event) {
     if (event->spontaneous()) return;
     // A window manager may frame the window differently when it maps again.
     FFrameTimer.stop();
-    FFrameKnown = false;
+    FFrameKnown = OnWayland();
     FAnnouncedFrame = QMargins();
 }
 
@@ -435,40 +527,22 @@ void TForm::AskFrameBeforeMapping() {
     FAnnouncedFrame = AnnouncedFrame(*windowHandle());
 }
 
-void TForm::ForeseeWaylandFrame() {
-    // A compositor may answer a resize made just after mapping with the size from before it,
-    // so a size asked for the outer frame is settled with the frame foreseen, before mapping.
-    if (FFrameKnown || !FAnnouncedFrame.isNull() || TheLastFrame.isNull() || !OnWayland() ||
-        FBorderStyle == TBorderStyle::bsNone || (!FPendingWidth && !FPendingHeight))
-        return;
-    FAnnouncedFrame = TheLastFrame;
-    const QMargins frame = FAnnouncedFrame;
-    ResizeClient(FPendingWidth ? ClientExtent(*FPendingWidth, frame.left() + frame.right())
-                               : ClientWidth(),
-                 FPendingHeight ? ClientExtent(*FPendingHeight, frame.top() + frame.bottom())
-                                : ClientHeight());
-    FPlacedFrame = frame;
-}
-
 void TForm::RefuseMinimise() {
-    if (!IsFixedSize(FBorderStyle) || !isMinimized()) return;
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        // A window being shown counts as visible before it is mapped: only what is exposed
-        // is on screen.
-        const QWindow* window = other->windowHandle();
-        if (other != this && window != nullptr && window->isExposed()) return;
-    }
+    if (!isMinimized() || QApplication::activeModalWidget() == nullptr) return;
     // Once the window system has finished minimising it.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || !isMinimized()) return;
         setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
+        if (!IsModal()) return;
         raise();
         activateWindow();
     });
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
+    // The last moment the window is on screen to ask where it is.
+    TakePositionFromWindowSystem();
     FormClose();
     event->accept();
     if (FModalLoop != nullptr) FModalLoop->exit();
@@ -476,16 +550,22 @@ void TForm::closeEvent(QCloseEvent* event) {
 
 void TForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
-    if (event->type() == QEvent::WindowTitleChange) ShowTitle();
+    if (event->type() == QEvent::ActivationChange) {
+        if (FOwnFrame) update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+        if (isActiveWindow()) FormActivate();
+    }
+    if (event->type() == QEvent::WindowTitleChange) {
+        ShowTitle();
+        if (FOwnFrame) update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+    }
     if (event->type() == QEvent::WindowStateChange) RefuseMinimise();
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (FClientArea != nullptr) {
-        FClientArea->setGeometry(Inset(), Inset(), std::max(ClientWidth(), 0),
-                                 std::max(ClientHeight(), 0));
+        FClientArea->setGeometry(
+            QRect(ClientOrigin(), QSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0))));
     }
     FormResize();
 }
@@ -508,7 +588,7 @@ void TForm::keyPressEvent(QKeyEvent* event) {
 void TForm::paintEvent(QPaintEvent* event) {
     (void)event;
     QPainter painter(this);
-    if (Inset() > 0) {
+    if (!Insets().isNull()) {
         {
             TQtCanvas border(painter);
             PaintBorder(border);
@@ -523,20 +603,113 @@ void TForm::paintEvent(QPaintEvent* event) {
 void TForm::PaintBorder(TCanvas& canvas) {
     const int w = width();
     const int h = height();
-    const int b = Inset();
+    const QMargins in = Insets();
+    QMargins own;
+    if (FOwnFrame) {
+        const TMargins m = TOwnFrame::Margins;
+        own = QMargins(m.Left, m.Top, m.Right, m.Bottom);
+    }
+    // The border between the own frame and the client area, in the window's colour.
     canvas.Brush.Color = FromQColor(palette().color(QPalette::Window));
-    canvas.FillRect({0, 0, w, b});
-    canvas.FillRect({0, h - b, w, h});
-    canvas.FillRect({0, b, b, h - b});
-    canvas.FillRect({w - b, b, w, h - b});
+    canvas.FillRect({own.left(), own.top(), w - own.right(), in.top()});
+    canvas.FillRect({own.left(), h - in.bottom(), w - own.right(), h - own.bottom()});
+    canvas.FillRect({own.left(), in.top(), in.left(), h - in.bottom()});
+    canvas.FillRect({w - in.right(), in.top(), w - own.right(), h - in.bottom()});
+    if (FOwnFrame) {
+        TOwnFrame::TLook look;
+        look.Title = windowTitle().toStdString();
+        look.Active = isActiveWindow();
+        look.Maximized = isMaximized();
+        look.Hover = FFrameHover;
+        look.Pressed = FFramePressed;
+        OwnFrame().Paint(canvas, w, h, look);
+    }
     if (!FDialogFrame) return;
     canvas.Pen.Width = 1;
     canvas.Pen.Color = clBtnShadow;
-    canvas.MoveTo(0, 0);
-    canvas.LineTo(w - 1, 0);
-    canvas.LineTo(w - 1, h - 1);
-    canvas.LineTo(0, h - 1);
-    canvas.LineTo(0, 0);
+    canvas.MoveTo(own.left(), own.top());
+    canvas.LineTo(w - own.right() - 1, own.top());
+    canvas.LineTo(w - own.right() - 1, h - own.bottom() - 1);
+    canvas.LineTo(own.left(), h - own.bottom() - 1);
+    canvas.LineTo(own.left(), own.top());
+}
+
+bool TForm::event(QEvent* event) {
+    if (FOwnFrame && OwnFrameMouse(event)) return true;
+    return QWidget::event(event);
+}
+
+bool TForm::OwnFrameMouse(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        break;
+    case QEvent::ContextMenu: {
+        const QPoint at = static_cast<QContextMenuEvent*>(event)->pos();
+        return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse &&
+               OwnFrame().HitTest(at.x(), at.y(), width(), height()) != TFrameHit::Client;
+    }
+    case QEvent::Leave:
+        SetFrameHover(TFrameHit::Client);
+        return false;
+    default:
+        return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const TFrameHit hit = OwnFrame().HitTest(at.x(), at.y(), width(), height());
+    const Qt::Edges edges = ResizeEdges(hit);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        SetFrameHover(hit);
+        if (edges != Qt::Edges()) {
+            setCursor(ResizeCursor(edges));
+        } else if (testAttribute(Qt::WA_SetCursor)) {
+            unsetCursor();
+        }
+        return hit != TFrameHit::Client || FFramePressed != TFrameHit::Client;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (hit == TFrameHit::Client) return false;
+        if (mouse->button() != Qt::LeftButton || windowHandle() == nullptr) return true;
+        if (hit == TFrameHit::Caption) {
+            if (event->type() == QEvent::MouseButtonDblClick && OwnFrame().MinMaxButtons) {
+                isMaximized() ? showNormal() : showMaximized();
+            } else {
+                windowHandle()->startSystemMove();
+            }
+        } else if (edges != Qt::Edges()) {
+            windowHandle()->startSystemResize(edges);
+        } else {
+            FFramePressed = hit;
+            update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+        }
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const TFrameHit pressed = std::exchange(FFramePressed, TFrameHit::Client);
+        if (pressed == TFrameHit::Client) return hit != TFrameHit::Client;
+        update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+        if (mouse->button() != Qt::LeftButton || hit != pressed) return true;
+        if (pressed == TFrameHit::Close) {
+            close();
+        } else if (pressed == TFrameHit::Minimize) {
+            showMinimized();
+        } else if (pressed == TFrameHit::Maximize) {
+            isMaximized() ? showNormal() : showMaximized();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TForm::SetFrameHover(TFrameHit hover) {
+    if (hover == FFrameHover) return;
+    FFrameHover = hover;
+    update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
 }
 
 void TForm::WatchChildren() {

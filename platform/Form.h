@@ -3,6 +3,7 @@
 // events into the form handlers that subclasses override.
 
 #include "platform/Canvas.h"
+#include "platform/OwnFrame.h"
 
 #include <QAccessible>
 #include <QBasicTimer>
@@ -61,10 +62,14 @@ public:
 
     // Where the controls go: the client area, inside the frame and the border.
     QWidget* ClientArea();
-    QPoint ClientOrigin() const { return {Inset(), Inset()}; }
-    int ClientWidth() const { return width() - 2 * Inset(); }
-    int ClientHeight() const { return height() - 2 * Inset(); }
+    QPoint ClientOrigin() const { return {Insets().left(), Insets().top()}; }
+    int ClientWidth() const { return width() - Insets().left() - Insets().right(); }
+    int ClientHeight() const { return height() - Insets().top() - Insets().bottom(); }
     void SetClientSize(int width, int height);
+
+    // Where the window system draws no frame (Wayland), the form draws its own: a caption
+    // with exactly the designed buttons, inside the window, so its outer size is known at once.
+    bool DrawsOwnFrame() const { return FOwnFrame; }
 
     TWindowState WindowState() const;
 
@@ -84,6 +89,10 @@ public:
     int ShowModal();
     bool IsModal() const { return FModalLoop != nullptr; }
     int ModalResult = 0;
+
+    // Takes the window's place from the window system when it differs from the one last asked
+    // for: a window manager that keeps a window where it is need not say so.
+    void TakePositionFromWindowSystem();
 
     // Closes the form (runs FormClose), ending a modal run.
     void Close();
@@ -130,13 +139,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void ApplyFlags();
     void WatchChildren();
-    int Inset() const { return FBorderWidth + (FDialogFrame ? 1 : 0); }
-    void InsetChanged(int oldInset);
+    // The form's own frame and border around the client area.
+    QMargins Insets() const;
+    TOwnFrame OwnFrame() const;
+    void InsetChanged(const QMargins& oldInsets);
     void PaintBorder(TCanvas& canvas);
+    // The own frame's caption and buttons under the mouse; true when the event was theirs.
+    bool OwnFrameMouse(QEvent* event);
+    void SetFrameHover(TFrameHit hover);
+
     void ShowTitle();
     void TieToMainForm();
     // What the window manager is asked for: the designed border and its icons.
@@ -144,10 +160,9 @@ private:
     // Asks the window manager for the frame it will draw before the window is mapped, so
     // that the first picture is drawn for the final client size.
     void AskFrameBeforeMapping();
-    // On Wayland nobody announces a frame: the one the last framed window got stands in.
-    void ForeseeWaylandFrame();
-    // A window designed without a minimise button that is minimised anyway, while nothing
-    // else of the program is on screen, comes back.
+    // While a modal dialog is open nothing of the program stays minimised: the dialog has no
+    // minimise button, and a window manager that minimises it anyway (KWin, with its whole
+    // group) would leave the program with no window to answer.
     void RefuseMinimise();
     QMargins Frame() const;
     QRect OuterRect() const;
@@ -161,6 +176,9 @@ private:
     bool FDialogFrame = false;
     QWidget* FClientArea = nullptr;
     bool FSystemMenu = true;
+    bool FOwnFrame = false;
+    TFrameHit FFrameHover = TFrameHit::Client;
+    TFrameHit FFramePressed = TFrameHit::Client;
     bool FStayOnTop = false;
     QEventLoop* FModalLoop = nullptr;
     // Outer placement asked for before the frame was known.

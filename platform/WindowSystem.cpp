@@ -1,8 +1,10 @@
 #include "platform/WindowSystem.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +19,9 @@
 #include <xcb/xproto.h>
 #endif
 #ifdef GYROVANT_HAVE_WAYLAND
-#include <wayland-client-core.h>
+#include <wayland-client.h>
+
+#include <map>
 #endif
 
 namespace gyrovant {
@@ -77,6 +81,77 @@ std::optional<QMargins> ReadExtents(xcb_connection_t* connection, xcb_window_t w
 
 xcb_window_t X11Window(QWindow& window) {
     return static_cast<xcb_window_t>(window.winId());
+}
+#endif
+
+#ifdef GYROVANT_HAVE_WAYLAND
+// The two interfaces of xdg-decoration (unstable v1) that this program speaks.
+const wl_interface* const NoTypes[] = {nullptr, nullptr};
+const wl_message ToplevelDecorationRequests[] = {
+    {"destroy", "", const_cast<const wl_interface**>(NoTypes)},
+    {"set_mode", "u", const_cast<const wl_interface**>(NoTypes)},
+    {"unset_mode", "", const_cast<const wl_interface**>(NoTypes)},
+};
+const wl_message ToplevelDecorationEvents[] = {
+    {"configure", "u", const_cast<const wl_interface**>(NoTypes)},
+};
+const wl_interface ToplevelDecorationInterface = {
+    "zxdg_toplevel_decoration_v1", 1, 3, ToplevelDecorationRequests, 1, ToplevelDecorationEvents};
+const wl_interface* const GetToplevelDecorationTypes[] = {&ToplevelDecorationInterface, nullptr};
+const wl_message DecorationManagerRequests[] = {
+    {"destroy", "", const_cast<const wl_interface**>(NoTypes)},
+    {"get_toplevel_decoration", "no", const_cast<const wl_interface**>(GetToplevelDecorationTypes)},
+};
+const wl_interface DecorationManagerInterface = {"zxdg_decoration_manager_v1", 1, 2,
+                                                 DecorationManagerRequests,    0, nullptr};
+constexpr std::uint32_t DecorationDestroy = 0;
+constexpr std::uint32_t DecorationSetMode = 1;
+constexpr std::uint32_t ManagerGetToplevelDecoration = 1;
+constexpr std::uint32_t ModeClientSide = 1;
+
+// The compositor's decoration manager, bound on a queue of our own so that Qt's dispatching
+// never sees its objects; none where the compositor offers no choice (GNOME, weston).
+wl_proxy* DecorationManager() {
+    static wl_proxy* manager = []() -> wl_proxy* {
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        auto* display =
+            native != nullptr
+                ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
+                : nullptr;
+        if (display == nullptr) return nullptr;
+        wl_event_queue* queue = wl_display_create_queue(display);
+        auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+        wl_registry* registry = wl_display_get_registry(wrapper);
+        wl_proxy_wrapper_destroy(wrapper);
+        struct TFound {
+            wl_registry* Registry;
+            wl_proxy* Manager;
+        } found{registry, nullptr};
+        static const wl_registry_listener listener = {
+            [](void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
+                auto* found = static_cast<TFound*>(data);
+                if (found->Manager == nullptr &&
+                    std::strcmp(interface, DecorationManagerInterface.name) == 0) {
+                    found->Manager = static_cast<wl_proxy*>(
+                        wl_registry_bind(found->Registry, name, &DecorationManagerInterface, 1));
+                }
+            },
+            [](void*, wl_registry*, std::uint32_t) {},
+        };
+        wl_registry_add_listener(registry, &listener, &found);
+        wl_display_roundtrip_queue(display, queue);
+        wl_registry_destroy(registry);
+        // The queue stays: the decorations made from the manager live on it.
+        return found.Manager;
+    }();
+    return manager;
+}
+
+// Each window's decoration object, which must go before its toplevel does.
+std::map<const QWindow*, wl_proxy*>& Decorations() {
+    static std::map<const QWindow*, wl_proxy*> decorations;
+    return decorations;
 }
 #endif
 
@@ -165,6 +240,85 @@ std::optional<QMargins> FrameExtents(QWindow& window) {
     (void)window;
     return std::nullopt;
 #endif
+}
+
+std::optional<QPoint> ClientPosition(QWindow& window) {
+#ifdef GYROVANT_HAVE_XCB
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return std::nullopt;
+    const xcb_window_t id = X11Window(window);
+    const xcb_window_t root = RootWindow(connection, id);
+    if (root == XCB_WINDOW_NONE) return std::nullopt;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    if (reply == nullptr) return std::nullopt;
+    const QPoint at(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return at;
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
+void AskClientSideFrame(QWindow& window) {
+#ifdef GYROVANT_HAVE_WAYLAND
+    if (!OnWayland() || Decorations().count(&window) != 0) return;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    void* toplevel =
+        native != nullptr ? native->nativeResourceForWindow("xdg_toplevel", &window) : nullptr;
+    wl_proxy* manager = toplevel != nullptr ? DecorationManager() : nullptr;
+    if (manager == nullptr) return;
+    wl_proxy* decoration = wl_proxy_marshal_constructor(manager, ManagerGetToplevelDecoration,
+                                                        &ToplevelDecorationInterface, nullptr,
+                                                        static_cast<wl_proxy*>(toplevel));
+    if (decoration == nullptr) return;
+    wl_proxy_marshal(decoration, DecorationSetMode, ModeClientSide);
+    Decorations()[&window] = decoration;
+#else
+    (void)window;
+#endif
+}
+
+void ForgetClientSideFrame(QWindow& window) {
+#ifdef GYROVANT_HAVE_WAYLAND
+    const auto found = Decorations().find(&window);
+    if (found == Decorations().end()) return;
+    wl_proxy_marshal(found->second, DecorationDestroy);
+    wl_proxy_destroy(found->second);
+    Decorations().erase(found);
+#else
+    (void)window;
+#endif
+}
+
+void RouteBlockedKeysToModalDialog() {
+    using TEvents = QWindowSystemInterfacePrivate;
+    class TRouter : public QWindowSystemEventHandler {
+    public:
+        bool sendEvent(TEvents::WindowSystemEvent* event) override {
+            QGuiApplicationPrivate* app = QGuiApplicationPrivate::instance();
+            if (event->type == TEvents::Key && app != nullptr &&
+                QApplication::activePopupWidget() == nullptr) {
+                auto* key = static_cast<TEvents::KeyEvent*>(event);
+                QWindow* target =
+                    key->window != nullptr ? key->window.data() : QGuiApplication::focusWindow();
+                QWindow* modal = nullptr;
+                if (target != nullptr && app->isWindowBlocked(target, &modal) && modal != nullptr) {
+                    key->window = modal;
+                    key->flags &= ~TEvents::WindowSystemEvent::NullWindow;
+                }
+            }
+            return QWindowSystemEventHandler::sendEvent(event);
+        }
+    };
+    // Installed once for the program's life; Qt keeps the pointer.
+    static TRouter* const router = [] {
+        auto* made = new TRouter;
+        TEvents::installWindowSystemEventHandler(made);
+        return made;
+    }();
+    (void)router;
 }
 
 void ShowEmptyTitle(QWindow& window) {
