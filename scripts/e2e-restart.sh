@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Starting and quitting leaves the settings file as it was, under Wayland compositors where Qt
-# draws the window's frame itself: weston (headless, keys through the weston-keys plugin) and
-# mutter (headless, keys through its remote-desktop session). Under each, the game starts five
-# times from one folder; Escape closes the New Game dialog and Escape quits. After each run the
-# file must be the one written before the first.
-# Usage: e2e-restart.sh <gyrovant executable> <clickfast.wav> <weston-keys plugin> [weston|mutter ...]
+# Starting and quitting leaves the settings file as it was under Wayland compositors, where the
+# game draws its windows' frames itself: weston (headless, keys through the weston-keys plugin),
+# mutter and GNOME Shell (headless, keys and pointer through their remote-desktop session) and
+# KWin (virtual, keys and pointer through its fake input). Under each, the game starts five
+# times from one folder. The game is stopped for 0.3 s the moment it first draws the New Game
+# dialog, and Return is typed meanwhile; Escape then quits. After each run the file must be the
+# one written before the first.
+# Where there is a pointer, one more game: clicks where a caption's buttons would be leave the
+# start-up dialog answering its keys (it has none to minimise it with), and with About open, a
+# click on the wheel leaves Escape closing About, never reaching the wheel.
+# Usage: e2e-restart.sh <gyrovant executable> <clickfast.wav> <weston-keys plugin> <kwin-input>
+#        [weston|mutter|gnome-shell|kwin ...]
 set -euo pipefail
 # shellcheck source=testlib.sh
 source "$(dirname "$0")/testlib.sh"
@@ -12,10 +18,12 @@ source "$(dirname "$0")/testlib.sh"
 exe=$(readlink -f "$1")
 wav=$(readlink -f "$2")
 plugin=$(readlink -f "$3")
+kwin_input=$(readlink -f "$4")
 mutter_keys=$(readlink -f "$(dirname "$0")/../tests/support/MutterKeys.py")
-shift 3
+window_size=$(readlink -f "$(dirname "$0")/../tests/support/WindowSize.py")
+shift 4
 compositors=("$@")
-[ ${#compositors[@]} -gt 0 ] || compositors=(weston mutter)
+[ ${#compositors[@]} -gt 0 ] || compositors=(weston mutter gnome-shell kwin)
 runs=5
 unset DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 
@@ -46,9 +54,9 @@ failed() {
     failures=$((failures + 1))
 }
 
-# Waits (at most 10 s) until the file has a line matching the pattern.
-wait_line() { # file pattern
-    for _ in $(seq 1 50); do
+# Waits (at most 10 s, or the seconds given) until the file has a line matching the pattern.
+wait_line() { # file pattern [seconds]
+    for _ in $(seq 1 $((${3:-10} * 5))); do
         grep -qE "$2" "$1" 2>/dev/null && return 0
         sleep 0.2
     done
@@ -66,36 +74,138 @@ start_weston() {
     exec {keys_fd}>"$fifo"
 }
 
+# Releases differ in the switches they still take for a headless Wayland-only start.
+wayland_switches() { # mutter|gnome-shell
+    local help
+    wayland_switches=(--headless --virtual-monitor 1280x800 --wayland-display="$socket")
+    help=$("$1" --help 2>&1)
+    grep -q -- '--wayland ' <<<"$help" && wayland_switches+=(--wayland)
+    grep -q -- '--no-x11' <<<"$help" && wayland_switches+=(--no-x11)
+}
+
 start_mutter() {
-    local fifo="$dir/keys"
     start_session_bus "$dir/bus" || return 1
     running+=("-$session_bus")
-    # Releases differ in the switches they still take for a Wayland-only start.
-    local help switches=(--headless --virtual-monitor 1280x800 --wayland-display="$socket")
-    help=$(mutter --help 2>&1)
-    grep -q -- '--wayland ' <<<"$help" && switches+=(--wayland)
-    grep -q -- '--no-x11' <<<"$help" && switches+=(--no-x11)
-    mutter "${switches[@]}" >"$dir/compositor.log" 2>&1 &
+    wayland_switches mutter
+    mutter "${wayland_switches[@]}" >"$dir/compositor.log" 2>&1 &
     running+=("$!")
     for _ in $(seq 1 100); do
         [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
         sleep 0.1
     done
     [ -S "$XDG_RUNTIME_DIR/$socket" ] || return 1
-    # Debian's own Python, which has the D-Bus module, whatever python3 comes first.
+    start_remote_desktop
+}
+
+# A private bus in place of the system bus: GNOME Shell's login manager client dies without
+# one. A session bus's open policy serves.
+start_system_bus() {
+    local file="$dir/system-bus"
+    setsid dbus-daemon --session --nofork --print-address=3 3>"$file" >/dev/null 2>&1 &
+    running+=("-$!")
+    for _ in $(seq 1 50); do
+        [ -s "$file" ] && break
+        sleep 0.1
+    done
+    [ -s "$file" ] || return 1
+    DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$file")
+    export DBUS_SYSTEM_BUS_ADDRESS
+}
+
+# Keys and pointer through the compositor's remote-desktop session (mutter, GNOME Shell).
+start_remote_desktop() {
+    local fifo="$dir/keys"
     mkfifo "$fifo"
+    # Debian's own Python, which has the D-Bus module, whatever python3 comes first.
     /usr/bin/python3 "$mutter_keys" <"$fifo" >"$dir/keys.log" 2>&1 &
     running+=("$!")
     exec {keys_fd}>"$fifo"
     wait_line "$dir/keys.log" '^ready$'
 }
 
-# Presses and releases Escape, held briefly as a hand would.
-escape() {
+start_gnome-shell() {
+    wayland_switches gnome-shell
+    start_session_bus "$dir/bus" || return 1
+    running+=("-$session_bus")
+    start_system_bus || return 1
+    gnome-shell "${wayland_switches[@]}" >"$dir/compositor.log" 2>&1 &
+    running+=("$!")
+    wait_line "$dir/compositor.log" 'GNOME Shell started' 60 || return 1
+    start_remote_desktop || return 1
+    # The shell starts in its overview, which holds the keyboard.
+    key_name Escape
+    sleep 1
+}
+
+start_kwin() {
+    local fifo="$dir/keys"
+    start_session_bus "$dir/bus" || return 1
+    running+=("-$session_bus")
+    # A copy without the file capability Debian gives the binary, which a container may refuse.
+    cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$dir/kwin_wayland" --virtual --width 1280 --height 800 \
+        --socket "$socket" >"$dir/compositor.log" 2>&1 &
+    running+=("$!")
+    for _ in $(seq 1 100); do
+        [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+        sleep 0.1
+    done
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] || return 1
+    mkfifo "$fifo"
+    WAYLAND_DISPLAY="$socket" "$kwin_input" <"$fifo" >"$dir/keys.log" 2>&1 &
+    running+=("$!")
+    exec {keys_fd}>"$fifo"
+    wait_line "$dir/keys.log" '^ready$'
+}
+
+# Each key by the code its compositor's input takes: evdev codes for the weston plugin and
+# KWin, keysyms for the remote-desktop session.
+declare -A evdev=([Escape]=1 [Return]=28 [Down]=108 [Menu]=127)
+declare -A keysym=([Escape]=0xff1b [Return]=0xff0d [Down]=0xff54 [Menu]=0xff67)
+
+# Presses and releases a key, held briefly as a hand would.
+key_name() { # name
+    local code
     case $comp in
-        weston) echo "press 1" >&"$keys_fd"; sleep 0.1; echo "release 1" >&"$keys_fd" ;;
-        mutter) echo "press 0xff1b" >&"$keys_fd"; sleep 0.1; echo "release 0xff1b" >&"$keys_fd" ;;
+        weston | kwin) code=${evdev[$1]} ;;
+        *) code=${keysym[$1]} ;;
     esac
+    echo "press $code" >&"$keys_fd"
+    sleep 0.1
+    echo "release $code" >&"$keys_fd"
+    sleep 0.05
+}
+
+# Moves the pointer to a point of the desktop, then clicks there; waits until both are done.
+click_at() { # x y
+    local before
+    before=$(grep -c '^done' "$dir/keys.log")
+    echo "move $1 $2" >&"$keys_fd"
+    sleep 0.3
+    echo "click" >&"$keys_fd"
+    for _ in $(seq 1 50); do
+        [ "$(grep -c '^done' "$dir/keys.log")" -ge $((before + 2)) ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The game's surfaces in the order they got their roles: the New Game dialog, the main window,
+# then the About box.
+surface() { # index from 1
+    grep -o 'get_xdg_surface(new id xdg_surface@[0-9]*, wl_surface@[0-9]*' "$gamedir/game.log" |
+        sed 's/.*wl_surface@//' | sed -n "$1p"
+}
+
+# "surface x y": where on the game's surfaces the pointer last was; "none" when off them.
+pointer_place() {
+    grep -E 'wl_pointer@[0-9]+\.(enter|leave|motion)\(' "$gamedir/game.log" | awk '
+        { n = split($0, a, /[(, )]+/) }
+        /\.enter\(/ { match($0, /wl_surface@[0-9]+/); s = substr($0, RSTART + 11, RLENGTH - 11)
+            x = a[n - 2]; y = a[n - 1]; on = 1 }
+        /\.leave\(/ { on = 0 }
+        /\.motion\(/ { x = a[n - 2]; y = a[n - 1] }
+        END { if (on) printf "%s %d %d\n", s, x, y; else print "none" }'
 }
 
 # Waits (at most 10 s) until the game's keyboard has entered n surfaces, by its protocol log.
@@ -112,30 +222,107 @@ size_of() { # settings file -> "WxH"
         $1 == "WinMainFormHeight" { h = $2 } END { print w "x" h }'
 }
 
-run_once() { # n
+# Starts the game from its folder, logging its side of the Wayland protocol.
+start_game() {
     : >"$gamedir/game.log"
     (cd "$gamedir" && exec env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" \
         WAYLAND_DEBUG=client ./gyrovant) >"$gamedir/game.log" 2>&1 &
     game=$!
-    wait_focus 1 || { failed "run $1: the New Game dialog did not get the keyboard"; return 1; }
-    sleep 0.3
-    escape
-    wait_focus 2 || { failed "run $1: the main window did not get the keyboard"; return 1; }
-    sleep 0.3
-    escape
+}
+
+# Waits (at most 10 s) for the game to end, and says how it ended.
+wait_end() { # what
     for _ in $(seq 1 50); do
         kill -0 "$game" 2>/dev/null || break
         sleep 0.2
     done
-    kill -0 "$game" 2>/dev/null && { failed "run $1: the game did not end on Escape"; return 1; }
+    kill -0 "$game" 2>/dev/null && { failed "$1: the game did not end on Escape"; return 1; }
     local status=0
     wait "$game" || status=$?
     game=
     # Where it stopped: the last of the game's own protocol log and messages.
-    [ "$status" -eq 0 ] || failed "run $1: the game exited with status $status:"$'\n'"$(grep -v '^\[' "$gamedir/game.log" | tail -n 5; tail -n 15 "$gamedir/game.log")"
+    [ "$status" -eq 0 ] || failed "$1: the game exited with status $status:"$'\n'"$(grep -v '^\[' "$gamedir/game.log" | tail -n 5; tail -n 15 "$gamedir/game.log")"
+}
+
+run_once() { # n
+    start_game
+    # The moment the dialog's first picture is sent, the game stops for 0.3 s, and the player
+    # types Return meanwhile.
+    for _ in $(seq 1 100); do
+        grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$gamedir/game.log" && break
+        sleep 0.05
+    done
+    kill -STOP "$game"
+    sleep 0.1
+    key_name Return
+    sleep 0.05
+    kill -CONT "$game"
+    wait_focus 2 || { failed "run $1: the main window did not get the keyboard"; return 1; }
+    sleep 0.3
+    # The window on the screen, any frame the compositor draws included, has the stored size.
+    if [ "$comp" = gnome-shell ] || [ "$comp" = kwin ]; then
+        local shown
+        shown=$(/usr/bin/python3 "$window_size" "$comp" "$dir" 2>&1)
+        [ "$shown" = "$(size_of "$dir/before.ini")" ] ||
+            failed "run $1: the window on the screen is $shown, not the stored size"
+    fi
+    key_name Escape
+    wait_end "run $1"
+}
+
+run_dialog_cases() {
+    local dialog main place point px py x y w right
+    start_game
+    wait_focus 1 || { failed "dialogs: the New Game dialog did not get the keyboard"; return 1; }
+    dialog=$(surface 1)
+    # Where the dialog is, from where the pointer finds it.
+    for point in "640 400" "640 300" "400 400" "200 250" "120 200"; do
+        echo "move $point" >&"$keys_fd"
+        sleep 0.4
+        place=$(pointer_place)
+        [ "${place%% *}" = "$dialog" ] && break
+    done
+    if [ "${place%% *}" = "$dialog" ]; then
+        read -r _ x y <<<"$place"
+        read -r px py <<<"$point"
+        w=$(grep -o 'xdg_surface@[0-9]*\.set_window_geometry(0, 0, [0-9]*' "$gamedir/game.log" |
+            head -n 1 | sed 's/.*, //')
+        for right in 15 40 65; do
+            click_at $((px - x + w - right)) $((py - y + 15)) || failed "dialogs: a click was not made"
+            sleep 0.3
+        done
+    else
+        failed "dialogs: the pointer did not find the New Game dialog"
+    fi
+    key_name Return
+    wait_focus 2 || { failed "dialogs: the New Game dialog stopped answering after the clicks"; return 1; }
+    main=$(surface 2)
+    sleep 0.3
+    key_name Menu
+    sleep 0.5
+    key_name Down
+    key_name Down
+    key_name Down
+    key_name Return
+    for _ in $(seq 1 50); do
+        [ -n "$(surface 3)" ] && break
+        sleep 0.2
+    done
+    [ -n "$(surface 3)" ] || { failed "dialogs: About did not open"; return 1; }
+    sleep 0.5
+    click_at 80 700 || failed "dialogs: the click on the wheel was not made"
+    sleep 0.3
+    [ "$(pointer_place | cut -d' ' -f1)" = "$main" ] ||
+        failed "dialogs: the click at 80,700 missed the wheel ($(pointer_place))"
+    # The first Escape closes About, the second quits.
+    key_name Escape
+    sleep 0.5
+    key_name Escape
+    wait_end "dialogs"
 }
 
 for comp in "${compositors[@]}"; do
+    unset DBUS_SYSTEM_BUS_ADDRESS
     started=$SECONDS
     dir="$top/$comp"
     gamedir="$dir/game"
@@ -158,6 +345,11 @@ for comp in "${compositors[@]}"; do
             cmp -s "$ini" "$dir/before.ini" ||
                 failed "run $n changed the settings file:"$'\n'"$(diff <(tr -d '\r' <"$dir/before.ini") <(tr -d '\r' <"$ini") || true)"
         done
+        if [ "$comp" != weston ]; then
+            # A main window as large as the desktop, so that the click lands on it.
+            printf '%s\r\n' 'WinMainFormWidth	1280' 'WinMainFormHeight	800' >"$ini"
+            run_dialog_cases || true
+        fi
     else
         failed "the compositor did not start: $(tail -n 5 "$dir"/*.log "$dir"/*.out 2>/dev/null)"
     fi

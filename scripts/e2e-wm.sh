@@ -5,7 +5,8 @@
 # included, must have its top-left at the cursor, pushed back so that it ends left of the
 # desktop's right edge and 32 pixels above the screen's bottom, and must have a caption bar.
 # The frame is the client widened by _NET_FRAME_EXTENTS: mutter's frame window also holds
-# invisible resize borders.
+# invisible resize borders. Under KWin, what is saved must be where KWin keeps the window, and
+# a New Game dialog minimised with its group must come back.
 # Usage: e2e-wm.sh <gyrovant executable> <clickfast.wav> [openbox|kwin|mutter ...]
 set -euo pipefail
 # shellcheck source=testlib.sh
@@ -196,6 +197,59 @@ run_game() { # cx cy
     game=
 }
 
+# Waits (at most 5 s) until the window's WM_STATE is Normal.
+wait_normal() { # window
+    for _ in $(seq 1 25); do
+        xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Normal' && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# What is saved is where the window is, after the manager has kept it on the screen (KWin moves
+# a window stored above the top to 0); and a New Game dialog opened from the menu and
+# minimised (KWin minimises its whole group) comes back with the wheel, and Escape still
+# closes it.
+run_placement_game() {
+    local work="$top/$wm-placement" main dialog s x y l t saved
+    mkdir -p "$work"
+    cp "$exe" "$work/gyrovant"
+    cp "$wav" "$work/clickfast.wav"
+    printf '%s\r\n' 'WinMainFormLeft	100' 'WinMainFormTop	-300' 'WinMainFormWidth	600' \
+        'WinMainFormHeight	500' >"$work/gyrovant.ini"
+    (cd "$work" && exec ./gyrovant) >"$work/game.log" 2>&1 &
+    game=$!
+    main=$(pass_new_game_dialog) || { failed "placement: the main window did not appear"; return 1; }
+    s=$(settled "$main") || failed "placement: the main window did not settle"
+    read -r x y _ _ l _ t _ <<<"$s"
+
+    focus_key "$main" Menu
+    sleep 0.5
+    xdotool key --delay 50 Return
+    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Gyrovant$' | head -n 1) || true
+    [ -n "$dialog" ] || { failed "New Game did not open from the menu"; return 1; }
+    xdotool windowminimize "$dialog"
+    wait_normal "$dialog" || failed "the minimised New Game dialog stayed away"
+    wait_normal "$main" || failed "the wheel stayed minimised with the New Game dialog"
+    focus_key "$dialog" Escape
+    wait_gone "$dialog" || { failed "New Game did not close on Escape after coming back"; return 1; }
+
+    focus_key "$main" Escape
+    for _ in $(seq 1 50); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$game" 2>/dev/null && { failed "placement: the game did not end on Escape"; return 1; }
+    wait "$game" || failed "placement: the game exited with an error: $(tail -n 5 "$work/game.log")"
+    game=
+    saved=$(tr -d '\r' <"$work/gyrovant.ini" | awk -F'\t' '$1 == "WinMainFormLeft" { l = $2 }
+        $1 == "WinMainFormTop" { t = $2 } END { print l "," t }')
+    table+=("$(printf '%-8s %-9s stored 100,-300 -> shown %d,%d, saved %s' "$wm" "placement" \
+        $((x - l)) $((y - t)) "$saved")")
+    [ "$saved" = "$((x - l)),$((y - t))" ] ||
+        failed "placement: saved $saved, but the window was at $((x - l)),$((y - t))"
+}
+
 for wm in "${managers[@]}"; do
     started=$SECONDS
     # From release 44 on, mutter draws X11 frames in a helper process that gives no frame in
@@ -214,6 +268,10 @@ for wm in "${managers[@]}"; do
             run_game $point || true
             [ -z "$game" ] || { kill -KILL "$game" 2>/dev/null; wait "$game" 2>/dev/null || true; game=; }
         done
+        if [ "$wm" = kwin ]; then
+            run_placement_game || true
+            [ -z "$game" ] || { kill -KILL "$game" 2>/dev/null; wait "$game" 2>/dev/null || true; game=; }
+        fi
     else
         failed "the window manager did not start: $(tail -n 5 "$top/$wm.log" 2>/dev/null)"
     fi
