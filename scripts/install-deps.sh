@@ -29,7 +29,7 @@ test_packages=(
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils x11-xserver-utils openbox
   kwin-x11 kwin-style-breeze mutter python3-dbus
-  gnome-shell kwin-wayland plasma-wayland-protocols
+  gnome-shell kwin-wayland plasma-wayland-protocols sway wtype
   fakeroot lintian desktop-file-utils appstream
   qt6-wayland weston libweston-@WESTON@-dev wayland-protocols libwayland-bin
   dbus-daemon at-spi2-core libglib2.0-bin
