@@ -90,10 +90,6 @@ public:
     bool IsModal() const { return FModalLoop != nullptr; }
     int ModalResult = 0;
 
-    // Takes the window's place from the window system when it differs from the one last asked
-    // for: a window manager that keeps a window where it is need not say so.
-    void TakePositionFromWindowSystem();
-
     // Closes the form (runs FormClose), ending a modal run.
     void Close();
 
@@ -169,6 +165,9 @@ private:
     void MoveOuter(int left, int top);
     void ResizeClient(int width, int height);
     void CheckFrame();
+    // Takes the window's place from the window system where Qt's widget has missed a move the
+    // window manager made.
+    void TakePositionFromWindowSystem();
     void PlaceAgain(const QMargins& frame);
 
     TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
