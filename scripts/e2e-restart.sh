@@ -191,17 +191,17 @@ click_at() { # x y
 }
 
 # The game's surfaces in the order they got their roles: the New Game dialog, the main window,
-# then the About box.
+# then the About box. (libwayland's log names an object with @, from 1.23 on with #.)
 surface() { # index from 1
-    grep -o 'get_xdg_surface(new id xdg_surface@[0-9]*, wl_surface@[0-9]*' "$gamedir/game.log" |
-        sed 's/.*wl_surface@//' | sed -n "$1p"
+    grep -o 'get_xdg_surface(new id xdg_surface[@#][0-9]*, wl_surface[@#][0-9]*' "$gamedir/game.log" |
+        sed 's/.*wl_surface[@#]//' | sed -n "$1p"
 }
 
 # "surface x y": where on the game's surfaces the pointer last was; "none" when off them.
 pointer_place() {
-    grep -E 'wl_pointer@[0-9]+\.(enter|leave|motion)\(' "$gamedir/game.log" | awk '
+    grep -E 'wl_pointer[@#][0-9]+\.(enter|leave|motion)\(' "$gamedir/game.log" | awk '
         { n = split($0, a, /[(, )]+/) }
-        /\.enter\(/ { match($0, /wl_surface@[0-9]+/); s = substr($0, RSTART + 11, RLENGTH - 11)
+        /\.enter\(/ { match($0, /wl_surface[@#][0-9]+/); s = substr($0, RSTART + 11, RLENGTH - 11)
             x = a[n - 2]; y = a[n - 1]; on = 1 }
         /\.leave\(/ { on = 0 }
         /\.motion\(/ { x = a[n - 2]; y = a[n - 1] }
@@ -249,7 +249,7 @@ run_once() { # n
     # The moment the dialog's first picture is sent, the game stops for 0.3 s, and the player
     # types Return meanwhile.
     for _ in $(seq 1 100); do
-        grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$gamedir/game.log" && break
+        grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer' "$gamedir/game.log" && break
         sleep 0.05
     done
     kill -STOP "$game"
@@ -261,10 +261,13 @@ run_once() { # n
     sleep 0.3
     # The window on the screen, any frame the compositor draws included, has the stored size.
     if [ "$comp" = gnome-shell ] || [ "$comp" = kwin ]; then
-        local shown
-        shown=$(/usr/bin/python3 "$window_size" "$comp" "$dir" 2>&1)
-        [ "$shown" = "$(size_of "$dir/before.ini")" ] ||
+        local shown status=0
+        shown=$(/usr/bin/python3 "$window_size" "$comp" "$dir" 2>&1) || status=$?
+        if [ "$status" -eq 3 ]; then
+            [ "$1" -gt 1 ] || echo "($comp takes no pictures of windows here: the size on the screen is not measured)"
+        elif [ "$shown" != "$(size_of "$dir/before.ini")" ]; then
             failed "run $1: the window on the screen is $shown, not the stored size"
+        fi
     fi
     key_name Escape
     wait_end "run $1"
@@ -285,7 +288,7 @@ run_dialog_cases() {
     if [ "${place%% *}" = "$dialog" ]; then
         read -r _ x y <<<"$place"
         read -r px py <<<"$point"
-        w=$(grep -o 'xdg_surface@[0-9]*\.set_window_geometry(0, 0, [0-9]*' "$gamedir/game.log" |
+        w=$(grep -o 'xdg_surface[@#][0-9]*\.set_window_geometry(0, 0, [0-9]*' "$gamedir/game.log" |
             head -n 1 | sed 's/.*, //')
         for right in 15 40 65; do
             click_at $((px - x + w - right)) $((py - y + 15)) || failed "dialogs: a click was not made"

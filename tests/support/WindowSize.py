@@ -2,7 +2,8 @@
 it: the window with whatever frame is drawn around it, the compositor's own included.
 
 Usage: WindowSize.py gnome-shell|kwin FOLDER (FOLDER takes GNOME Shell's picture). KWin must
-run with KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1.
+run with KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1. Exits with 3 where the compositor takes no
+pictures of windows.
 """
 
 import os
@@ -30,11 +31,18 @@ def gnome_shell(folder):
 
 def kwin():
     bus = dbus.SessionBus()
-    shot = dbus.Interface(bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2"),
-                          "org.kde.KWin.ScreenShot2")
+    shot = dbus.Interface(bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                         introspect=False), "org.kde.KWin.ScreenShot2")
     read, write = os.pipe()
-    results = shot.CaptureActiveWindow({"include-decoration": dbus.Boolean(True)},
-                                       dbus.types.UnixFd(write))
+    try:
+        results = shot.CaptureActiveWindow({"include-decoration": dbus.Boolean(True)},
+                                           dbus.types.UnixFd(write))
+    except dbus.exceptions.DBusException as error:
+        # KWin pictures windows through an effect, which not every compositing mode loads.
+        if error.get_dbus_name() in ("org.freedesktop.DBus.Error.UnknownObject",
+                                     "org.freedesktop.DBus.Error.UnknownMethod"):
+            raise SystemExit(3)
+        raise
     os.close(write)
     while os.read(read, 1 << 20):
         pass
