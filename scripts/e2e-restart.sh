@@ -246,10 +246,12 @@ wait_end() { # what
 
 run_once() { # n
     start_game
-    # The moment the dialog's first picture is sent, the game stops for 0.3 s, and the player
-    # types Return meanwhile.
-    for _ in $(seq 1 100); do
-        grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer' "$gamedir/game.log" && break
+    # The moment the dialog's first picture has been sent, the game stops for 0.3 s, and the
+    # player types Return meanwhile.
+    for _ in $(seq 1 200); do
+        awk '/wl_surface[@#][0-9]+\.attach\(wl_buffer/ { sent = 1 }
+            sent && /wl_surface[@#][0-9]+\.commit\(\)/ { found = 1; exit }
+            END { exit !found }' "$gamedir/game.log" && break
         sleep 0.05
     done
     kill -STOP "$game"
@@ -274,14 +276,22 @@ run_once() { # n
 }
 
 run_dialog_cases() {
-    local dialog main place point px py x y w right
+    local dialog main place point px py x y w right lines
     start_game
     wait_focus 1 || { failed "dialogs: the New Game dialog did not get the keyboard"; return 1; }
     dialog=$(surface 1)
-    # Where the dialog is, from where the pointer finds it.
-    for point in "640 400" "640 300" "400 400" "200 250" "120 200"; do
+    # Where the dialog is, from where the pointer finds it: the middle first, then points
+    # closer together than the dialog is wide and high.
+    for point in "640 400" "100 120" \
+        {100,280,460,640,820,1000,1180}" "{120,340,560,780}; do
+        lines=$(wc -l <"$gamedir/game.log")
         echo "move $point" >&"$keys_fd"
-        sleep 0.4
+        # Until the game has heard of the pointer, if it is to hear of it at all.
+        for _ in $(seq 1 10); do
+            sleep 0.1
+            tail -n +"$((lines + 1))" "$gamedir/game.log" | grep -qE 'wl_pointer[@#][0-9]+\.' && break
+        done
+        sleep 0.1
         place=$(pointer_place)
         [ "${place%% *}" = "$dialog" ] && break
     done

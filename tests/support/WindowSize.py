@@ -36,11 +36,10 @@ def kwin():
     read, write = os.pipe()
     try:
         results = shot.CaptureActiveWindow({"include-decoration": dbus.Boolean(True)},
-                                           dbus.types.UnixFd(write))
+                                           dbus.types.UnixFd(write), signature="a{sv}h")
     except dbus.exceptions.DBusException as error:
         # KWin pictures windows through an effect, which not every compositing mode loads.
-        if error.get_dbus_name() in ("org.freedesktop.DBus.Error.UnknownObject",
-                                     "org.freedesktop.DBus.Error.UnknownMethod"):
+        if error.get_dbus_name() == "org.freedesktop.DBus.Error.UnknownObject":
             raise SystemExit(3)
         raise
     os.close(write)
