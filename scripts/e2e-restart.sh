@@ -275,15 +275,14 @@ run_once() { # n
     wait_end "run $1"
 }
 
-run_dialog_cases() {
-    local dialog main place point px py x y w right lines
-    start_game
-    wait_focus 1 || { failed "dialogs: the New Game dialog did not get the keyboard"; return 1; }
-    dialog=$(surface 1)
-    # Where the dialog is, from where the pointer finds it: the middle first, then points
-    # closer together than the dialog is wide and high.
-    for point in "640 400" "100 120" \
-        {100,280,460,640,820,1000,1180}" "{120,340,560,780}; do
+# Moves the pointer over points of the desktop until it is on the game's surface: the points
+# asked for first, then points closer together than a dialog is wide and high. A compositor
+# may move a relative pointer further than asked: only where the game says the pointer is
+# counts. Prints the point moved to and "surface x y"; returns 1 when none was on it.
+find_surface() { # surface [x y ...]
+    local want=$1 point lines place
+    shift
+    for point in "$@" {100,280,460,640,820,1000,1180}" "{120,340,560,780}; do
         lines=$(wc -l <"$gamedir/game.log")
         echo "move $point" >&"$keys_fd"
         # Until the game has heard of the pointer, if it is to hear of it at all.
@@ -293,11 +292,29 @@ run_dialog_cases() {
         done
         sleep 0.1
         place=$(pointer_place)
-        [ "${place%% *}" = "$dialog" ] && break
+        [ "${place%% *}" = "$want" ] && { echo "$point $place"; return 0; }
     done
-    if [ "${place%% *}" = "$dialog" ]; then
-        read -r _ x y <<<"$place"
-        read -r px py <<<"$point"
+    return 1
+}
+
+# Clicks where the pointer is; waits until it is done.
+click_here() {
+    local before
+    before=$(grep -c '^done' "$dir/keys.log")
+    echo "click" >&"$keys_fd"
+    for _ in $(seq 1 50); do
+        [ "$(grep -c '^done' "$dir/keys.log")" -gt "$before" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+run_dialog_cases() {
+    local found px py x y w right
+    start_game
+    wait_focus 1 || { failed "dialogs: the New Game dialog did not get the keyboard"; return 1; }
+    if found=$(find_surface "$(surface 1)" "640 400" "100 120"); then
+        read -r px py _ x y <<<"$found"
         w=$(grep -o 'xdg_surface[@#][0-9]*\.set_window_geometry(0, 0, [0-9]*' "$gamedir/game.log" |
             head -n 1 | sed 's/.*, //')
         for right in 15 40 65; do
@@ -309,7 +326,6 @@ run_dialog_cases() {
     fi
     key_name Return
     wait_focus 2 || { failed "dialogs: the New Game dialog stopped answering after the clicks"; return 1; }
-    main=$(surface 2)
     sleep 0.3
     key_name Menu
     sleep 0.5
@@ -323,10 +339,13 @@ run_dialog_cases() {
     done
     [ -n "$(surface 3)" ] || { failed "dialogs: About did not open"; return 1; }
     sleep 0.5
-    click_at 80 700 || failed "dialogs: the click on the wheel was not made"
+    # A click on the wheel, away from About in the middle.
+    if find_surface "$(surface 2)" "80 700" "1180 700" >/dev/null; then
+        click_here || failed "dialogs: the click on the wheel was not made"
+    else
+        failed "dialogs: the pointer did not find the wheel"
+    fi
     sleep 0.3
-    [ "$(pointer_place | cut -d' ' -f1)" = "$main" ] ||
-        failed "dialogs: the click at 80,700 missed the wheel ($(pointer_place))"
     # The first Escape closes About, the second quits.
     key_name Escape
     sleep 0.5
