@@ -63,6 +63,15 @@ wait_line() { # file pattern [seconds]
     return 1
 }
 
+# Waits (at most 10 s) until the compositor's socket is there.
+wait_socket() {
+    for _ in $(seq 1 100); do
+        [ -S "$XDG_RUNTIME_DIR/$socket" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 start_weston() {
     local fifo="$dir/keys"
     mkfifo "$fifo"
@@ -89,11 +98,7 @@ start_mutter() {
     wayland_switches mutter
     mutter "${wayland_switches[@]}" >"$dir/compositor.log" 2>&1 &
     running+=("$!")
-    for _ in $(seq 1 100); do
-        [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-        sleep 0.1
-    done
-    [ -S "$XDG_RUNTIME_DIR/$socket" ] || return 1
+    wait_socket || return 1
     start_remote_desktop
 }
 
@@ -146,11 +151,7 @@ start_kwin() {
     KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$dir/kwin_wayland" --virtual --width 1280 --height 800 \
         --socket "$socket" >"$dir/compositor.log" 2>&1 &
     running+=("$!")
-    for _ in $(seq 1 100); do
-        [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-        sleep 0.1
-    done
-    [ -S "$XDG_RUNTIME_DIR/$socket" ] || return 1
+    wait_socket || return 1
     mkfifo "$fifo"
     WAYLAND_DISPLAY="$socket" "$kwin_input" <"$fifo" >"$dir/keys.log" 2>&1 &
     running+=("$!")
@@ -255,9 +256,9 @@ run_once() { # n
         sleep 0.05
     done
     kill -STOP "$game"
-    sleep 0.1
+    # Once the compositor has had time to map the dialog and give it the keyboard.
+    sleep 0.15
     key_name Return
-    sleep 0.05
     kill -CONT "$game"
     wait_focus 2 || { failed "run $1: the main window did not get the keyboard"; return 1; }
     sleep 0.3

@@ -87,19 +87,17 @@ def walk(node, floating):
 walk(json.load(sys.stdin), False)' "$1"
 }
 
-wait_window() { # title
+# Waits (at most 10 s) until the game's window with this title shows, and prints it; with
+# "closed", until it has gone.
+wait_window() { # title [closed]
     local found
     for _ in $(seq 1 50); do
         found=$(window "$1")
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
-
-wait_closed() { # title
-    for _ in $(seq 1 50); do
-        [ -z "$(window "$1")" ] && return 0
+        if [ -z "${2:-}" ]; then
+            [ -n "$found" ] && { echo "$found"; return 0; }
+        else
+            [ -z "$found" ] && return 0
+        fi
         sleep 0.2
     done
     return 1
@@ -114,7 +112,7 @@ shown=$(wait_window Gyrovant) || fail "the New Game dialog did not show"
     fail "New Game: expected a floating 204 x 275 window with its own frame alone, got: $shown"
 sleep 0.3
 wtype -d 40 -k Return
-wait_closed Gyrovant || fail "Return did not close the New Game dialog"
+wait_window Gyrovant closed || fail "Return did not close the New Game dialog"
 sleep 0.5
 wtype -d 40 -k Menu
 sleep 0.5
@@ -124,7 +122,7 @@ shown=$(wait_window About) || fail "About did not open from the menu"
     fail "About: expected a floating window with its own frame alone, got: $shown"
 sleep 0.3
 wtype -d 40 -k Escape
-wait_closed About || fail "Escape did not close About"
+wait_window About closed || fail "Escape did not close About"
 sleep 0.3
 wtype -d 40 -k Escape
 for _ in $(seq 1 50); do

@@ -187,13 +187,18 @@ run_game() { # cx cy
     check_dialog "About" "$about" "$cx" "$cy"
     focus_key "$about" Escape
     wait_gone "$about" || { failed "About did not close on Escape"; return 1; }
-    focus_key "$main" Escape
+    quit_game "$main" "$work" || return 1
+}
+
+# Escape on the main window must end the game without an error.
+quit_game() { # main-window work-folder [what]
+    focus_key "$1" Escape
     for _ in $(seq 1 50); do
         kill -0 "$game" 2>/dev/null || break
         sleep 0.2
     done
-    kill -0 "$game" 2>/dev/null && { failed "the game did not end on Escape"; return 1; }
-    wait "$game" || { failed "the game exited with an error: $(tail -n 5 "$work/game.log")"; }
+    kill -0 "$game" 2>/dev/null && { failed "${3:-}the game did not end on Escape"; return 1; }
+    wait "$game" || failed "${3:-}the game exited with an error: $(tail -n 5 "$2/game.log")"
     game=
 }
 
@@ -234,14 +239,7 @@ run_placement_game() {
     focus_key "$dialog" Escape
     wait_gone "$dialog" || { failed "New Game did not close on Escape after coming back"; return 1; }
 
-    focus_key "$main" Escape
-    for _ in $(seq 1 50); do
-        kill -0 "$game" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$game" 2>/dev/null && { failed "placement: the game did not end on Escape"; return 1; }
-    wait "$game" || failed "placement: the game exited with an error: $(tail -n 5 "$work/game.log")"
-    game=
+    quit_game "$main" "$work" "placement: " || return 1
     saved=$(tr -d '\r' <"$work/gyrovant.ini" | awk -F'\t' '$1 == "WinMainFormLeft" { l = $2 }
         $1 == "WinMainFormTop" { t = $2 } END { print l "," t }')
     table+=("$(printf '%-8s %-9s stored 100,-300 -> shown %d,%d, saved %s' "$wm" "placement" \
