@@ -551,12 +551,12 @@ void TForm::closeEvent(QCloseEvent* event) {
 void TForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
-        if (FOwnFrame) update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+        UpdateCaption();
         if (isActiveWindow()) FormActivate();
     }
     if (event->type() == QEvent::WindowTitleChange) {
         ShowTitle();
-        if (FOwnFrame) update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+        UpdateCaption();
     }
     if (event->type() == QEvent::WindowStateChange) RefuseMinimise();
 }
@@ -684,13 +684,13 @@ bool TForm::OwnFrameMouse(QEvent* event) {
             windowHandle()->startSystemResize(edges);
         } else {
             FFramePressed = hit;
-            update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+            UpdateCaption();
         }
         return true;
     case QEvent::MouseButtonRelease: {
         const TFrameHit pressed = std::exchange(FFramePressed, TFrameHit::Client);
         if (pressed == TFrameHit::Client) return hit != TFrameHit::Client;
-        update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+        UpdateCaption();
         if (mouse->button() != Qt::LeftButton || hit != pressed) return true;
         if (pressed == TFrameHit::Close) {
             close();
@@ -706,10 +706,14 @@ bool TForm::OwnFrameMouse(QEvent* event) {
     }
 }
 
+void TForm::UpdateCaption() {
+    if (FOwnFrame) update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+}
+
 void TForm::SetFrameHover(TFrameHit hover) {
     if (hover == FFrameHover) return;
     FFrameHover = hover;
-    update(QRect(0, 0, width(), TOwnFrame::Margins.Top));
+    UpdateCaption();
 }
 
 void TForm::WatchChildren() {

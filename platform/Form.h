@@ -148,6 +148,8 @@ private:
     // The own frame's caption and buttons under the mouse; true when the event was theirs.
     bool OwnFrameMouse(QEvent* event);
     void SetFrameHover(TFrameHit hover);
+    // Repaints the own frame's caption (title, buttons, active or not).
+    void UpdateCaption();
 
     void ShowTitle();
     void TieToMainForm();
