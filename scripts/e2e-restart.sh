@@ -223,6 +223,27 @@ size_of() { # settings file -> "WxH"
         $1 == "WinMainFormHeight" { h = $2 } END { print w "x" h }'
 }
 
+# Whether the compositor's pointer and window pictures work as the pointer cases and the size
+# on the screen rely on: they are known to under Debian 12's mutter and GNOME Shell 43 and
+# KWin 5.27. Later releases change both (a modal dialog of the xdg-dialog protocol holds the
+# pointer from the window it blocks; the picture interfaces moved), and there only the
+# restarts are run.
+measured_here() {
+    local package=$comp version
+    [ "$comp" = kwin ] && package=kwin-wayland
+    # shellcheck disable=SC2016 # dpkg-query's own field
+    version=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null | sed 's/^[0-9]*://')
+    case $comp:$version in
+        mutter:43.* | gnome-shell:43.* | kwin:5.27.*) return 0 ;;
+    esac
+    if [ -z "${told_unmeasured[$comp]:-}" ]; then
+        echo "($comp $version: the pointer cases and the size on the screen are measured under mutter and GNOME Shell 43 and KWin 5.27 only)"
+        told_unmeasured[$comp]=1
+    fi
+    return 1
+}
+declare -A told_unmeasured=()
+
 # Starts the game from its folder, logging its side of the Wayland protocol.
 start_game() {
     : >"$gamedir/game.log"
@@ -263,7 +284,7 @@ run_once() { # n
     wait_focus 2 || { failed "run $1: the main window did not get the keyboard"; return 1; }
     sleep 0.3
     # The window on the screen, any frame the compositor draws included, has the stored size.
-    if [ "$comp" = gnome-shell ] || [ "$comp" = kwin ]; then
+    if { [ "$comp" = gnome-shell ] || [ "$comp" = kwin ]; } && measured_here; then
         local shown status=0
         shown=$(/usr/bin/python3 "$window_size" "$comp" "$dir" 2>&1) || status=$?
         if [ "$status" -eq 3 ]; then
@@ -378,7 +399,7 @@ for comp in "${compositors[@]}"; do
             cmp -s "$ini" "$dir/before.ini" ||
                 failed "run $n changed the settings file:"$'\n'"$(diff <(tr -d '\r' <"$dir/before.ini") <(tr -d '\r' <"$ini") || true)"
         done
-        if [ "$comp" != weston ]; then
+        if [ "$comp" != weston ] && measured_here; then
             # A main window as large as the desktop, so that the click lands on it.
             printf '%s\r\n' 'WinMainFormWidth	1280' 'WinMainFormHeight	800' >"$ini"
             run_dialog_cases || true
