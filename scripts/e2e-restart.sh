@@ -3,8 +3,8 @@
 # game draws its windows' frames itself: weston (headless, keys through the weston-keys plugin),
 # mutter and GNOME Shell (headless, keys and pointer through their remote-desktop session) and
 # KWin (virtual, keys and pointer through its fake input). Under each, the game starts five
-# times from one folder. The game is stopped for 0.3 s the moment it first draws the New Game
-# dialog, and Return is typed meanwhile; Escape then quits. After each run the file must be the
+# times from one folder. The game is stopped for about 0.45 s the moment it first draws the New
+# Game dialog, and Return is typed meanwhile; Escape then quits. After each run the file must be the
 # one written before the first.
 # Where there is a pointer, one more game: clicks where a caption's buttons would be leave the
 # start-up dialog answering its keys (it has none to minimise it with), and with About open, a
@@ -277,8 +277,9 @@ run_once() { # n
         sleep 0.05
     done
     kill -STOP "$game"
-    # Once the compositor has had time to map the dialog and give it the keyboard.
-    sleep 0.15
+    # Once the compositor has had time to map the dialog and give it the keyboard (weston has
+    # given it later than 0.15 s): a key before that is the compositor's to lose.
+    sleep 0.3
     key_name Return
     kill -CONT "$game"
     wait_focus 2 || { failed "run $1: the main window did not get the keyboard"; return 1; }
