@@ -32,6 +32,13 @@ top=$(mktemp -d)
 running=()
 game=
 keys_fd=
+# Ends a game that a failed case left running, with the last of what it logged.
+end_stray_game() {
+    [ -n "$game" ] || return 0
+    failed "game output: $(tail -n 20 "$gamedir/game.log")"
+    kill -KILL "$game" 2>/dev/null
+    game=
+}
 stop_all() {
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
     game=
@@ -268,17 +275,14 @@ wait_end() { # what
 
 run_once() { # n
     start_game
-    # The moment the dialog's first picture has been sent, the game stops for 0.3 s, and the
-    # player types Return meanwhile.
+    # The moment the dialog has the keyboard, the game stops for 0.3 s, and the player types
+    # Return meanwhile. (A request the game has logged may not have been sent yet: a stop at its
+    # first picture could keep the dialog from the screen, and the key would be lost.)
     for _ in $(seq 1 200); do
-        awk '/wl_surface[@#][0-9]+\.attach\(wl_buffer/ { sent = 1 }
-            sent && /wl_surface[@#][0-9]+\.commit\(\)/ { found = 1; exit }
-            END { exit !found }' "$gamedir/game.log" && break
+        grep -q 'wl_keyboard[@#][0-9]*\.enter(' "$gamedir/game.log" && break
         sleep 0.05
     done
     kill -STOP "$game"
-    # Once the compositor has had time to map the dialog and give it the keyboard (weston has
-    # given it later than 0.15 s): a key before that is the compositor's to lose.
     sleep 0.3
     key_name Return
     kill -CONT "$game"
@@ -400,6 +404,7 @@ for comp in "${compositors[@]}"; do
             cmp -s "$ini" "$dir/before.ini" ||
                 failed "run $n changed the settings file:"$'\n'"$(diff <(tr -d '\r' <"$dir/before.ini") <(tr -d '\r' <"$ini") || true)"
         done
+        end_stray_game
         if [ "$comp" != weston ] && measured_here; then
             # A main window as large as the desktop, so that the click lands on it.
             printf '%s\r\n' 'WinMainFormWidth	1280' 'WinMainFormHeight	800' >"$ini"
@@ -408,7 +413,7 @@ for comp in "${compositors[@]}"; do
     else
         failed "the compositor did not start: $(tail -n 5 "$dir"/*.log "$dir"/*.out 2>/dev/null)"
     fi
-    [ -z "$game" ] || failed "game output: $(tail -n 20 "$gamedir/game.log")"
+    end_stray_game
     stop_all
     trail+=("$(printf '%-7s %s' "$comp" "$sizes")")
     echo "($comp: $((SECONDS - started)) s)"
