@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace gyrovant {
@@ -43,6 +45,13 @@ void AnswerInfoSwitches(int argc, char** argv) {
         std::printf("gyrovant %s\n", GetFileVersionText().c_str());
     } else {
         return;
+    }
+    // An answer that could not be written (a full disk, a closed pipe) is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        const int error = errno;
+        std::fprintf(stderr, "gyrovant: cannot write to standard output: %s\n",
+                     std::strerror(error != 0 ? error : EIO));
+        std::exit(1);
     }
     std::exit(0);
 }

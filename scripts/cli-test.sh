@@ -41,6 +41,20 @@ for args in "--version" "-noabout --version"; do
     [ "$out" = "gyrovant $version" ] || fail "'$args' printed '$out'"
 done
 
+# An answer that cannot be written is a failure, told in one line.
+for args in "--help" "--version"; do
+    for out in "/dev/full" "closed"; do
+        status=0
+        if [ "$out" = closed ]; then
+            info "$args" >&- 2>"$work/err" || status=$?
+        else
+            info "$args" >"$out" 2>"$work/err" || status=$?
+        fi
+        [ "$status" -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] ||
+            fail "'$args' with standard output $out: status $status, said: $(cat "$work/err")"
+    done
+done
+
 [ ! -e gyrovant.ini ] || fail "an information switch wrote the settings file"
 
 # Anything else starts the game (here on the offscreen platform, until it is stopped).
