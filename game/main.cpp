@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -105,6 +106,9 @@ QIcon WheelIcon() {
 int main(int argc, char** argv) {
     using namespace gyrovant;
     AnswerInfoSwitches(argc, argv);
+    // Under a file-size limit a write must fail, not end the game: the save then keeps the old
+    // file and says why, and the sound library's shared memory falls back to a private pool.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Qt's own options (-title, -geometry, -style, -reverse, -platform ...) are not the
     // player's: the application object sees only the program's name, and the arguments are
     // the program's alone. Qt's environment variables still reach it, but for a scale factor

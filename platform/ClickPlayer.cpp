@@ -36,6 +36,7 @@ struct TClickPlayer::TState {
     // The player thread's own state.
     std::unique_ptr<TSoundOutput> Output;
     std::string Loaded;
+    std::string Unplayable; // the file that failed, never tried again
     std::string FoundName, Found; // the last name found, and its file
     bool HasLast = false;
     TClock::time_point LastStart;
@@ -121,19 +122,26 @@ void TClickPlayer::TState::Handle(const TRequest& request) {
         Found = Resolve ? Resolve(request.FileName) : request.FileName;
     }
     const std::string& path = Found;
-    if (path.empty()) return;
+    if (path.empty() || path == Unplayable) return;
     if (!Output) {
         Output = MakeOutput ? MakeOutput() : nullptr;
         if (!Output) return;
     }
     if (path != Loaded) {
         Loaded = Output->Load(path) ? path : std::string();
-        if (Loaded.empty()) return;
+        if (Loaded.empty()) {
+            Unplayable = path;
+            return;
+        }
     }
     if (!request.Sound) return;
     const TClock::time_point start = std::max(request.At, Clock());
     if (HasLast && start - LastStart >= MinSounding) Output->Cancel();
-    Output->Play();
+    if (!Output->Play()) {
+        Unplayable = path;
+        Loaded.clear();
+        return;
+    }
     HasLast = true;
     LastStart = start;
 }

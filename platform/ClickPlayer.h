@@ -3,6 +3,9 @@
 // never waits on the sound server, a file or a connection. The sound is loaded once and played
 // from the server's cache; it is loaded again only when the name resolves to another file.
 //
+// A file that cannot be loaded or played is tried once, and is silent for the rest of the
+// run.
+//
 // A new click cuts off the clicks still sounding, except when the last one began less than
 // MinSounding ago: a late tick followed by one on time would otherwise silence the first
 // before any of it was heard. A click begins when it is asked for or, when the sound server
@@ -28,7 +31,8 @@ public:
     virtual ~TSoundOutput() = default;
     // Makes the file the sound that Play plays; false when it cannot be played.
     virtual bool Load(const std::string& path) = 0;
-    virtual void Play() = 0;
+    // False when the sound cannot be played.
+    virtual bool Play() = 0;
     // Cuts off every click still sounding.
     virtual void Cancel() = 0;
 };

@@ -61,6 +61,7 @@ struct TCanberra {
     decltype(&ca_context_cache) Cache = nullptr;
     decltype(&ca_context_play) Play = nullptr;
     decltype(&ca_context_cancel) Cancel = nullptr;
+    decltype(&ca_context_change_props) ChangeProps = nullptr;
 
     // Null when the library or one of its functions is missing.
     static const TCanberra* Load() {
@@ -77,7 +78,8 @@ struct TCanberra {
                 symbol(api.Create, "ca_context_create") && symbol(api.Open, "ca_context_open") &&
                 symbol(api.Destroy, "ca_context_destroy") &&
                 symbol(api.Cache, "ca_context_cache") && symbol(api.Play, "ca_context_play") &&
-                symbol(api.Cancel, "ca_context_cancel");
+                symbol(api.Cancel, "ca_context_cancel") &&
+                symbol(api.ChangeProps, "ca_context_change_props");
             return complete ? &api : nullptr;
         }();
         return loaded;
@@ -97,16 +99,18 @@ public:
         if (FContext == nullptr && !FFailed) Open();
         if (FContext == nullptr) return false;
         FPath = path;
-        // A server without a sample cache still plays the file itself, below.
-        FApi->Cache(FContext, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME, FPath.c_str(),
-                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", static_cast<const char*>(nullptr));
-        return true;
+        // A server without a sample cache still plays the file itself, below; any other
+        // failure is the file's (empty, not a sound, too large).
+        const int cached = FApi->Cache(FContext, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
+                                       FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+                                       static_cast<const char*>(nullptr));
+        return cached == CA_SUCCESS || cached == CA_ERROR_NOTSUPPORTED;
     }
 
-    void Play() override {
-        FApi->Play(FContext, PlayId, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
-                   FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
-                   static_cast<const char*>(nullptr));
+    bool Play() override {
+        return FApi->Play(FContext, PlayId, CA_PROP_EVENT_ID, EventId, CA_PROP_MEDIA_FILENAME,
+                          FPath.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+                          static_cast<const char*>(nullptr)) == CA_SUCCESS;
     }
 
     void Cancel() override { FApi->Cancel(FContext, PlayId); }
@@ -119,6 +123,11 @@ private:
             FFailed = true;
             return;
         }
+        // The click is uploaded once and played from the server's cache, so the 64 MiB of
+        // shared memory the sound server's client library maps by default would carry
+        // nothing; under a file-size or address-space limit it would fail with a message.
+        FApi->ChangeProps(context, "context.force.disable.shm", "true",
+                          static_cast<const char*>(nullptr));
         // Without a server there is no sound for the rest of the run, and no retry cost.
         if (FApi->Open(context) != CA_SUCCESS) {
             FApi->Destroy(context);

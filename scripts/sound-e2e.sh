@@ -95,6 +95,31 @@ start_game() { # sectors revs friction -> game, main
     sleep 1
 }
 
+# --- A click file the sound server cannot take costs nothing per click: over a spin of some
+# 250 clicks the game's open files stay as they were (the sound library leaks one on every
+# failed attempt), and the game is silent.
+open_files() { find "/proc/$game/fd" -mindepth 1 | wc -l; }
+for bad in empty junk huge; do
+    case $bad in
+        empty) : >"$work/clickfast.wav" ;;
+        junk) head -c 4096 /dev/urandom >"$work/clickfast.wav" ;;
+        # A WAV header that declares 2 GiB of samples.
+        huge) printf 'RIFF\xf0\xff\xff\x7fWAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\0\xff\xff\x7f' \
+            >"$work/clickfast.wav" ;;
+    esac
+    start_game 26 10 90
+    before=$(open_files)
+    xdotool windowfocus --sync "$main" key z
+    sleep 4.5
+    after=$(open_files)
+    xdotool windowfocus --sync "$main" key Escape
+    wait "$game" || fail "$bad click file: the game exited with an error"
+    game=
+    [ "$after" -le $((before + 1)) ] || fail "$bad click file: $before open files before the spin, $after after"
+    echo "$bad click file: $before open files before the spin, $after after"
+done
+cp "$wav" "$work/clickfast.wav"
+
 # Escape with the server stopped ends the game at once, as a second is; the settings are saved.
 # stop_after: seconds into a spin of 26 sectors and ten turns (about four seconds long) at which
 # the server stops; "before" stops it before the key.

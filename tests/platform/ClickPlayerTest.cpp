@@ -20,7 +20,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 // Logs what reaches the sound server; Load fails for files named "bad…" and takes LoadTime
-// on the server's clock.
+// on the server's clock, and Play fails for files named "mute…".
 struct TLog {
     std::vector<std::string> Calls;
     int Outputs = 0;
@@ -35,13 +35,18 @@ public:
     bool Load(const std::string& path) override {
         FLog.Calls.push_back("load " + path);
         FLog.Now += FLog.LoadTime;
+        FPath = path;
         return path.find("/bad") == std::string::npos;
     }
-    void Play() override { FLog.Calls.push_back("play"); }
+    bool Play() override {
+        FLog.Calls.push_back("play");
+        return FPath.find("/mute") == std::string::npos;
+    }
     void Cancel() override { FLog.Calls.push_back("cancel"); }
 
 private:
     TLog& FLog;
+    std::string FPath;
 };
 
 class ClickPlayerTest : public testing::Test {
@@ -106,17 +111,20 @@ TEST_F(ClickPlayerTest, SlowFirstClickIsNotCutOffByTheNext) {
 }
 
 // The sample is found and loaded once, and again only for another name; a missing or
-// unplayable file is silent and does not stop later clicks.
+// unplayable file is silent, is tried once only (the sound library leaks a descriptor on
+// every failed attempt), and does not stop later clicks.
 TEST_F(ClickPlayerTest, SoundIsLoadedOnceAndMissingFilesAreSilent) {
-    Player.Play("missing.wav", T0);
-    Player.Play("click.wav", T0 + milliseconds(50));
-    Player.Play("click.wav", T0 + milliseconds(100));
-    Player.Play("bad.wav", T0 + milliseconds(150));
-    Player.Play("other.wav", T0 + milliseconds(200));
-    Player.Flush();
+    int t = 0;
+    for (const char* name : {"missing.wav", "click.wav", "click.wav", "bad.wav", "bad.wav",
+                             "mute.wav", "mute.wav", "other.wav"}) {
+        Player.Play(name, T0 + milliseconds(t));
+        Player.Flush();
+        t += 50;
+    }
     EXPECT_THAT(Log.Calls,
                 ElementsAre("load /snd/click.wav", "play", "cancel", "play", "load /snd/bad.wav",
-                            "load /snd/other.wav", "cancel", "play"));
+                            "load /snd/mute.wav", "cancel", "play", "load /snd/other.wav",
+                            "cancel", "play"));
     EXPECT_EQ(Log.Outputs, 1);
     EXPECT_EQ(std::count(Log.Lookups.begin(), Log.Lookups.end(), "click.wav"), 1);
 }
@@ -160,9 +168,10 @@ public:
         if (FState->StuckInLoad) FState->Released.wait();
         return true;
     }
-    void Play() override {
+    bool Play() override {
         FState->Log("play");
         FState->Released.wait();
+        return true;
     }
     void Cancel() override { FState->Log("cancel"); }
 
