@@ -45,6 +45,13 @@ Q_LOGGING_CATEGORY(SoundLog, "gyrovant.sound", QtWarningMsg)
 // The program's folder under share/ and in the standard data locations.
 constexpr const char* DataFolderName = "gyrovant";
 
+// The monitors of the desktop the windows open on. A second X screen is another desktop,
+// which no window of the game can be moved to.
+QList<QScreen*> DesktopScreens() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary != nullptr ? primary->virtualSiblings() : QGuiApplication::screens();
+}
+
 bool IsFile(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
@@ -282,7 +289,7 @@ public:
     TSize DesktopSize() override {
         if (qGuiApp == nullptr) return {};
         QRect desktop;
-        for (const QScreen* screen : QGuiApplication::screens()) {
+        for (const QScreen* screen : DesktopScreens()) {
             desktop |= screen->geometry();
         }
         return {desktop.width(), desktop.height()};
@@ -295,13 +302,13 @@ public:
     }
 
     int MonitorCount() override {
-        return qGuiApp != nullptr ? static_cast<int>(QGuiApplication::screens().size()) : 0;
+        return qGuiApp != nullptr ? static_cast<int>(DesktopScreens().size()) : 0;
     }
 
     std::vector<TRect> MonitorWorkAreas() override {
         std::vector<TRect> areas;
         if (qGuiApp == nullptr) return areas;
-        for (const QScreen* screen : QGuiApplication::screens()) {
+        for (const QScreen* screen : DesktopScreens()) {
             const QRect area = screen->availableGeometry();
             if (!area.isEmpty())
                 areas.push_back({area.left(), area.top(), area.left() + area.width(),
