@@ -36,7 +36,7 @@ struct TClickPlayer::TState {
     // The player thread's own state.
     std::unique_ptr<TSoundOutput> Output;
     std::string Loaded;
-    std::string Unplayable; // the file that failed, never tried again
+    std::string Unplayable;       // the file that failed, never tried again
     std::string FoundName, Found; // the last name found, and its file
     bool HasLast = false;
     TClock::time_point LastStart;

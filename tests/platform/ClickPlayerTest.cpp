@@ -121,10 +121,9 @@ TEST_F(ClickPlayerTest, SoundIsLoadedOnceAndMissingFilesAreSilent) {
         Player.Flush();
         t += 50;
     }
-    EXPECT_THAT(Log.Calls,
-                ElementsAre("load /snd/click.wav", "play", "cancel", "play", "load /snd/bad.wav",
-                            "load /snd/mute.wav", "cancel", "play", "load /snd/other.wav",
-                            "cancel", "play"));
+    EXPECT_THAT(Log.Calls, ElementsAre("load /snd/click.wav", "play", "cancel", "play",
+                                       "load /snd/bad.wav", "load /snd/mute.wav", "cancel", "play",
+                                       "load /snd/other.wav", "cancel", "play"));
     EXPECT_EQ(Log.Outputs, 1);
     EXPECT_EQ(std::count(Log.Lookups.begin(), Log.Lookups.end(), "click.wav"), 1);
 }
