@@ -9,6 +9,7 @@
 #include "platform/Form.h"
 #include "platform/QuitSignals.h"
 #include "platform/Services.h"
+#include "platform/SessionBus.h"
 #include "platform/WindowSystem.h"
 #include "settings/INIUnit.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     // the program's alone. Qt's environment variables still reach it, but for a scale factor
     // no window could be shown at.
     IgnoreBadScaleFactors();
+    AvoidSilentBuses();
     SetCommandLineArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argv[0], nullptr};

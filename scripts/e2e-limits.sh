@@ -13,10 +13,11 @@ sanitized=${3:-}
 unset QT_QPA_PLATFORM
 
 top=$(mktemp -d)
-xpid='' game='' case=''
+xpid='' game='' case='' stopped_bus=''
 running=()
 cleanup() {
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
+    [ -n "$stopped_bus" ] && kill -CONT "$stopped_bus" 2>/dev/null
     stop_running
     [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
     wait 2>/dev/null || true
@@ -131,6 +132,60 @@ running+=("$sound_server")
 fsize_case replaced || true
 fsize_case "in place" || true
 stop_running
+
+# --- Buses that take a connection and never answer: a stopped session bus, and sockets that
+# nobody serves (for the session bus, and for the accessibility bus named directly). The game
+# starts and ends as usual, and says once that it runs without the bus.
+stopped_session_bus() {
+    start_session_bus "$work/bus-address" || return 1
+    running+=("-$session_bus")
+    kill -STOP "$session_bus"
+    stopped_bus=$session_bus
+    address=$DBUS_SESSION_BUS_ADDRESS
+}
+# A socket that takes connections and never accepts one.
+never_served() {
+    python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(8); time.sleep(600)' "$work/bus" &
+    running+=("$!")
+    for _ in $(seq 1 50); do
+        [ -S "$work/bus" ] && break
+        sleep 0.1
+    done
+    address="unix:path=$work/bus"
+}
+stop_buses() {
+    # A stopped process ends only once it goes on.
+    [ -z "$stopped_bus" ] || kill -CONT "$stopped_bus"
+    stopped_bus=
+    stop_running
+}
+silent_bus_case() { # name variable setup-function
+    new_case "$1" 'Sectors\t5\r\n'
+    start_x || return 1
+    local address='' started=$SECONDS main
+    "$3" || { failed "the bus did not start"; stop_x; return 1; }
+    export "$2=$address"
+    start_game
+    unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+    main=$(pass_new_game_dialog) || {
+        failed "no window: $(cat "$work/stderr")"
+        stop_x
+        stop_buses
+        return 1
+    }
+    echo "($case: the main window after $((SECONDS - started)) s)"
+    quit_game "$main"
+    stop_x
+    stop_buses
+    [ "$status" = 0 ] || failed "the game ended with $status: $(cat "$work/stderr")"
+    grep -q $'^Sectors\t5\r$' "$work/gyrovant.ini" || failed "the settings were not saved"
+    [ "$(grep -c 'does not answer' "$work/stderr")" -eq 1 ] || failed "said: $(cat "$work/stderr")"
+    passed
+}
+silent_bus_case "stopped session bus" DBUS_SESSION_BUS_ADDRESS stopped_session_bus || true
+silent_bus_case "session bus nobody serves" DBUS_SESSION_BUS_ADDRESS never_served || true
+silent_bus_case "accessibility bus nobody serves" AT_SPI_BUS_ADDRESS never_served || true
 
 # --- Two X screens: the game's desktop is the screen it opens on. A window stored beyond its
 # width and height comes back to its top-left corner, as on any desktop that small, and is
