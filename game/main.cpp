@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     // player's: the application object sees only the program's name, and the arguments are
     // the program's alone. Qt's environment variables still reach it, but for a scale factor
     // no window could be shown at.
-    IgnoreBadScaleFactors();
+    IgnoreBadScaleFactors(DisplayFontDpi());
     AvoidSilentBuses();
     SetCommandLineArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     int qtArgc = argc > 0 ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -238,6 +239,60 @@ std::optional<QMargins> FrameExtents(QWindow& window) {
         .value_or(QMargins());
 #else
     (void)window;
+    return std::nullopt;
+#endif
+}
+
+std::optional<double> DisplayFontDpi() {
+#ifdef GYROVANT_HAVE_XCB
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') return std::nullopt;
+    // Only where Qt is going to use the X display: in a Wayland session it picks Wayland, and
+    // asking the display there could start Xwayland for nothing.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if (platform != nullptr && *platform != '\0') {
+        if (std::strncmp(platform, "xcb", 3) != 0) return std::nullopt;
+    } else if (session != nullptr && std::strcmp(session, "wayland") == 0) {
+        return std::nullopt;
+    }
+    int number = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &number);
+    std::optional<double> dpi;
+    if (xcb_connection_has_error(connection) == 0) {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (; screens.rem > 0 && number > 0; --number)
+            xcb_screen_next(&screens);
+        if (screens.rem > 0) {
+            // The resources are lines of "name:<blanks>value".
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, screens.data->root, XCB_ATOM_RESOURCE_MANAGER,
+                                 XCB_ATOM_STRING, 0, 1 << 20),
+                nullptr);
+            if (reply != nullptr) {
+                const std::string text(
+                    static_cast<const char*>(xcb_get_property_value(reply)),
+                    static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+                std::free(reply);
+                std::size_t line = 0;
+                while (line < text.size()) {
+                    std::size_t end = text.find('\n', line);
+                    if (end == std::string::npos) end = text.size();
+                    const std::string entry = text.substr(line, end - line);
+                    if (entry.starts_with("Xft.dpi:")) {
+                        char* parsed = nullptr;
+                        const double value = std::strtod(entry.c_str() + 8, &parsed);
+                        if (parsed != entry.c_str() + 8) dpi = value;
+                    }
+                    line = end + 1;
+                }
+            }
+        }
+    }
+    xcb_disconnect(connection);
+    return dpi;
+#else
     return std::nullopt;
 #endif
 }

@@ -26,6 +26,10 @@ QMargins AnnouncedFrame(QWindow& window);
 // _NET_FRAME_EXTENTS, none while it has said nothing; nothing where Qt alone knows.
 std::optional<QMargins> FrameExtents(QWindow& window);
 
+// The font resolution the X display's resources give (Xft.dpi), read before the toolkit
+// starts; nothing without the resource, or where the toolkit is not going to use X.
+std::optional<double> DisplayFontDpi();
+
 // Where the X server has the window's client area, on the screen; nothing where a client
 // cannot know (Wayland). A window manager that refuses a move need not tell the client.
 std::optional<QPoint> ClientPosition(QWindow& window);

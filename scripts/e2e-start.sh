@@ -66,21 +66,31 @@ sleep 0.3
 quit_game
 echo "Qt's options: ignored"
 
-# --- Scale factors Qt takes but the game cannot be shown at (0 gave no window at all, 1000
-# windows of 32767 pixels): the variable is ignored with one line, and the game starts at
-# scale 1. A valid one beside it still takes effect.
+# --- Scales Qt takes but the game cannot be shown at (0 gave no window at all, 1000 windows of
+# 32767 pixels, 9600 dpi gigabytes of them), by every route: the factors, the font resolution
+# of the variable and of the display (Xft.dpi), and factors usable alone that make too large
+# a scale together. What is out of bounds is ignored with one line, and the game starts at
+# scale 1; a valid factor beside it still takes effect.
 for case in "QT_SCALE_FACTOR=0:519 464" "QT_SCALE_FACTOR=-1:519 464" \
     "QT_SCALE_FACTOR=1000:519 464" "QT_SCALE_FACTOR=nan:519 464" \
-    "QT_SCREEN_SCALE_FACTORS=screen=2;0:519 464" "QT_SCREEN_SCALE_FACTORS=0.05 QT_SCALE_FACTOR=2:1038 928"; do
+    "QT_SCREEN_SCALE_FACTORS=screen=2;0:519 464" "QT_SCREEN_SCALE_FACTORS=0.05 QT_SCALE_FACTOR=2:1038 928" \
+    "QT_FONT_DPI=9600:519 464" "QT_FONT_DPI=100000:519 464" "Xft.dpi=9600:519 464" \
+    "QT_SCALE_FACTOR=10 QT_SCREEN_SCALE_FACTORS=10:519 464" \
+    "QT_SCALE_FACTOR=0.1 QT_SCREEN_SCALE_FACTORS=0.1:519 464"; do
     variables=${case%%:*} size=${case#*:}
-    # shellcheck disable=SC2086,SC2163 # the variables are words
-    export $variables
+    if [ "${variables%%=*}" = Xft.dpi ]; then
+        xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	${variables#*=}"
+    else
+        # shellcheck disable=SC2086,SC2163 # the variables are words
+        export $variables
+    fi
     start_game ''
-    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
+    xprop -root -remove RESOURCE_MANAGER
     read -r _ _ w h <<<"$(geometry "$main")"
     quit_game
     [ "$w $h" = "$size" ] || fail "$variables: the main window is ${w}x$h, expected ${size/ /x}"
-    said=$(grep -c '^gyrovant: QT_.*ignored' "$work/stderr" || true)
+    said=$(grep -c '^gyrovant: .*ignored' "$work/stderr" || true)
     [ "$said" = 1 ] || fail "$variables: $said lines about it: $(cat "$work/stderr")"
     grep -q $'^WinMainFormWidth\t519\r$' "$work/gyrovant.ini" ||
         fail "$variables: saved $(grep '^WinMainForm' "$work/gyrovant.ini" | tr -d '\r' | tr '\n' ' ')"
