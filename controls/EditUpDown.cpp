@@ -231,6 +231,9 @@ private:
 TEditUpDown::TEditUpDown(QWidget* parent) : TContainer(parent) {
     PresentWidgetsAs<TEditUpDown, TEditUpDownAccessible>();
     FEdit = new QLineEdit(this);
+    // Every key costs the edit box the length of its text: without a bound, typing thousands
+    // of digits would take quadratic time. No number the control reads needs more.
+    FEdit->setMaxLength(MaxTextLength);
     FEdit->installEventFilter(this);
     connect(FEdit, &QLineEdit::textChanged, this, [this] { EditChange(); });
 

@@ -22,6 +22,9 @@ public:
     using TNotifyEvent = std::function<void(TEditUpDown* sender)>;
     using TCalculateFn = std::function<std::int32_t(std::int32_t Position)>;
 
+    // The most characters the edit box takes, leading zeros and blanks included.
+    static constexpr int MaxTextLength = 255;
+
     explicit TEditUpDown(QWidget* parent = nullptr);
 
     // Every write stores the value and rewrites the text at once; none raises OnChange.

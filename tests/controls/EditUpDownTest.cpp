@@ -223,6 +223,19 @@ TEST_F(EditUpDownTest, TypedTextIsReadBackOnLeaving) {
     }
 }
 
+// Each key costs the edit box the length of its text, so the text is bounded: thousands of
+// typed digits cost linear time, and still read as the huge number they are.
+TEST_F(EditUpDownTest, ThousandsOfTypedDigitsAreBounded) {
+    Type(QString(2000, QLatin1Char('9')));
+    EXPECT_EQ(Edit()->text(), QString(TEditUpDown::MaxTextLength, QLatin1Char('9')));
+    Leave();
+    EXPECT_EQ(control->Value(), 100);
+    // Leading zeros up to the bound keep the number.
+    Type(QString(TEditUpDown::MaxTextLength - 2, QLatin1Char('0')) + "42");
+    Leave();
+    EXPECT_EQ(control->Value(), 42);
+}
+
 TEST_F(EditUpDownTest, ReadingValueCommitsPendingTextOnce) {
     control->SetMin(3), control->SetMax(26);
     Listen();
