@@ -7,6 +7,7 @@
 #include "game/MainUnit.h"
 #include "game/WheelIcon.h"
 #include "platform/Form.h"
+#include "platform/ProcessLimits.h"
 #include "platform/QuitSignals.h"
 #include "platform/Services.h"
 #include "platform/SessionBus.h"
@@ -18,10 +19,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -60,6 +61,28 @@ std::string NoDisplayMessage() {
     return "cannot open display \"" + qEnvironmentVariable("DISPLAY").toStdString() + "\"";
 }
 
+// Qt goes on when it cannot start a thread (under an address-space limit), and then waits for
+// ever for what the thread was to do: connect to D-Bus, convert a share of an image. The game
+// ends instead, with one line, saving what the run has changed.
+bool EndIfNoThread(const QString& message) {
+    static const QLatin1String failure("QThread::start: Thread creation error");
+    if (!message.startsWith(failure)) return false;
+    QString reason = message.mid(failure.size()).trimmed();
+    if (reason.startsWith('(') && reason.endsWith(')')) reason = reason.mid(1, reason.size() - 2);
+    std::fprintf(stderr, "gyrovant: cannot start a thread: %s\n", qPrintable(reason));
+    std::fflush(stderr);
+    // The save runs at exit, on the interface thread only.
+    if (qApp == nullptr || QThread::currentThread() == qApp->thread()) std::exit(1);
+    std::_Exit(1);
+}
+
+QtMessageHandler QtMessages = nullptr;
+
+void GameMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (EndIfNoThread(message)) return;
+    if (QtMessages != nullptr) QtMessages(type, context, message);
+}
+
 // While the application object starts, Qt's messages are held back: a platform that cannot
 // start reports itself in several lines and then aborts, which would leave a core file and
 // advice to reinstall. Instead the program says in one line which display it could not open
@@ -83,6 +106,7 @@ private:
         QString Message;
     };
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        EndIfNoThread(message);
         if (type == QtFatalMsg) {
             std::fprintf(stderr, "gyrovant: %s\n", NoDisplayMessage().c_str());
             std::fflush(stderr);
@@ -107,9 +131,7 @@ QIcon WheelIcon() {
 int main(int argc, char** argv) {
     using namespace gyrovant;
     AnswerInfoSwitches(argc, argv);
-    // Under a file-size limit a write must fail, not end the game: the save then keeps the old
-    // file and says why, and the sound library's shared memory falls back to a private pool.
-    std::signal(SIGXFSZ, SIG_IGN);
+    FitProcessLimits();
     // Qt's own options (-title, -geometry, -style, -reverse, -platform ...) are not the
     // player's: the application object sees only the program's name, and the arguments are
     // the program's alone. Qt's environment variables still reach it, but for a scale factor
@@ -121,6 +143,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     InitSettings();
     std::atexit(SaveOnAbruptExit);
+    QtMessages = qInstallMessageHandler(GameMessages);
     int result = 0;
     {
         std::optional<TStartUpMessages> startUp(std::in_place);

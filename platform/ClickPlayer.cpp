@@ -4,15 +4,17 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 
 namespace gyrovant {
 
+struct TClickPlayer::TRequest {
+    std::string FileName;
+    TClock::time_point At;
+    bool Sound = true;
+};
+
 struct TClickPlayer::TState {
-    struct TRequest {
-        std::string FileName;
-        TClock::time_point At;
-        bool Sound = true;
-    };
 
     TState(std::function<std::unique_ptr<TSoundOutput>()> makeOutput,
            std::function<std::string(const std::string&)> resolve,
@@ -32,6 +34,7 @@ struct TClickPlayer::TState {
     bool Busy = false;
     bool Stop = false;
     bool Finished = false;
+    bool NoThread = false;
 
     // The player thread's own state.
     std::unique_ptr<TSoundOutput> Output;
@@ -65,21 +68,30 @@ TClickPlayer::~TClickPlayer() {
 }
 
 void TClickPlayer::Play(const std::string& fileName, TClock::time_point at) {
-    std::lock_guard lock(FState->Mutex);
-    // While the thread is stuck the oldest click gives way; it would be dropped as late anyway.
-    if (FState->Queue.size() >= MaxQueued) FState->Queue.pop_front();
-    FState->Queue.push_back({fileName, at, true});
-    // The thread and with it the sound server's connection start with the first request, so
-    // start-up pays nothing for sound.
-    if (!FThread.joinable()) FThread = std::thread([state = FState] { state->Run(); });
-    FState->Wake.notify_one();
+    Enqueue({fileName, at, true});
 }
 
 void TClickPlayer::Prepare(const std::string& fileName) {
+    Enqueue({fileName, {}, false});
+}
+
+void TClickPlayer::Enqueue(TRequest request) {
     std::lock_guard lock(FState->Mutex);
+    if (FState->NoThread) return;
+    // While the thread is stuck the oldest click gives way; it would be dropped as late anyway.
     if (FState->Queue.size() >= MaxQueued) FState->Queue.pop_front();
-    FState->Queue.push_back({fileName, {}, false});
-    if (!FThread.joinable()) FThread = std::thread([state = FState] { state->Run(); });
+    FState->Queue.push_back(std::move(request));
+    // The thread and with it the sound server's connection start with the first request, so
+    // start-up pays nothing for sound. Where no thread can be had, the game is silent.
+    if (!FThread.joinable()) {
+        try {
+            FThread = std::thread([state = FState] { state->Run(); });
+        } catch (const std::system_error&) {
+            FState->NoThread = true;
+            FState->Queue.clear();
+            return;
+        }
+    }
     FState->Wake.notify_one();
 }
 

@@ -4,7 +4,7 @@
 // from the server's cache; it is loaded again only when the name resolves to another file.
 //
 // A file that cannot be loaded or played is tried once, and is silent for the rest of the
-// run.
+// run; so is the player where no thread can be had.
 //
 // A new click cuts off the clicks still sounding, except when the last one began less than
 // MinSounding ago: a late tick followed by one on time would otherwise silence the first
@@ -68,7 +68,10 @@ public:
 private:
     // Everything the thread uses; shared with it, so a thread left behind never touches a
     // player that is gone.
+    struct TRequest;
     struct TState;
+    void Enqueue(TRequest request);
+
     std::shared_ptr<TState> FState;
     std::thread FThread;
 };

@@ -187,6 +187,39 @@ silent_bus_case "stopped session bus" DBUS_SESSION_BUS_ADDRESS stopped_session_b
 silent_bus_case "session bus nobody serves" DBUS_SESSION_BUS_ADDRESS never_served || true
 silent_bus_case "accessibility bus nobody serves" AT_SPI_BUS_ADDRESS never_served || true
 
+# --- An address-space limit too small for some thread Qt starts: the game never waits for
+# ever. It either ends at once with one line, or runs and ends on Escape. (A sanitized build
+# reserves terabytes of shadow memory and cannot run under any such limit.)
+space_case() { # limit in KiB
+    new_case "address space of $1 KiB" 'Sectors\t5\r\n'
+    start_x || return 1
+    start_game "-v $1"
+    local main='' outcome
+    for _ in $(seq 1 50); do
+        main=$(xdotool search --onlyvisible --name '^Gyrovant$' 2>/dev/null | head -n 1)
+        [ -n "$main" ] || ! kill -0 "$game" 2>/dev/null || { sleep 0.2; continue; }
+        break
+    done
+    if [ -n "$main" ]; then
+        xdotool windowfocus --sync "$main" key Return
+        main=$(find_main_window) || main=''
+        quit_game "${main:-none}"
+        outcome="ran and ended with $status"
+        [ "$status" = 0 ] || failed "$outcome: $(cat "$work/stderr")"
+    else
+        quit_game none
+        outcome="ended with $status: $(grep '^gyrovant:' "$work/stderr" || true)"
+        { [ "$status" = 1 ] && [ "$(grep -c '^gyrovant:' "$work/stderr")" -eq 1 ]; } ||
+            failed "no window, and the game $outcome"
+    fi
+    stop_x
+    passed "$outcome"
+}
+if [ -z "$sanitized" ]; then
+    space_case 90000 || true
+    space_case 120000 || true
+fi
+
 # --- Two X screens: the game's desktop is the screen it opens on. A window stored beyond its
 # width and height comes back to its top-left corner, as on any desktop that small, and is
 # saved there; the other screen's size counts for nothing.
