@@ -175,8 +175,10 @@ int main(int argc, char** argv) {
         });
 
         RunningMainForm = mainForm.get();
+        const auto* ending = new TEndWithMainWindow(*mainForm);
+        // Showing runs the start-up dialog, which can end the game before the loop starts.
         mainForm->show();
-        result = QApplication::exec();
+        if (!ending->Ended()) result = QApplication::exec();
         RunningMainForm = nullptr;
 
         mainForm.reset();

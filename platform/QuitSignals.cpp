@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -61,6 +62,20 @@ void TQuitSignals::PipeReadable() {
     while ((got = read(Pipe[0], numbers, sizeof numbers)) > 0)
         last = numbers[got - 1];
     if (last != 0 && FOnSignal) FOnSignal(last);
+}
+
+TEndWithMainWindow::TEndWithMainWindow(TForm& mainWindow) : QObject(&mainWindow) {
+    mainWindow.installEventFilter(this);
+}
+
+bool TEndWithMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == parent()) {
+        FEnded = true;
+        // Ends every loop running, modal runs included; with none running yet, main sees
+        // Ended. (Asked outside any loop, Qt would end the first loop started later at once.)
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    }
+    return false;
 }
 
 void CloseMainWindow(TForm& mainWindow) {

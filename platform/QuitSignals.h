@@ -31,6 +31,23 @@ private:
     QSocketNotifier* FNotifier = nullptr;
 };
 
+// Closing the main window ends the program, whatever state the windows are in. Qt quits only
+// when a visible window closes, and only from within its event loop: a main window closed
+// while hidden, or before the event loop has started (from the start-up dialog's modal run),
+// would leave the program running with no window, deaf to every key and signal. Ended tells
+// main not to start the event loop at all.
+class TEndWithMainWindow : public QObject {
+public:
+    explicit TEndWithMainWindow(TForm& mainWindow);
+    bool Ended() const { return FEnded; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FEnded = false;
+};
+
 // Closes the main window as its "Quit" does. Forms in a modal run (a dialog, the message box)
 // are closed first; the main window follows once every modal run has ended, so the code
 // after each ShowModal finishes before the program does.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,33 @@ TEST(QuitSignalsTest, ModalFormsCloseBeforeTheMainWindow) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(mainWindow.isVisible()) << "closed while the dialog's run had not ended";
     EXPECT_TRUE(ProcessEventsUntil([&] { return !mainWindow.isVisible(); }));
+}
+
+// Closing the main window ends the program whatever state it is in: hidden, and before the
+// event loop has started. Qt alone would go on running with no window.
+TEST(QuitSignalsTest, ClosingTheMainWindowEndsTheProgramFromAnyState) {
+    TForm mainWindow;
+    const auto* ending = new TEndWithMainWindow(mainWindow);
+    mainWindow.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return mainWindow.isVisible(); }));
+    mainWindow.hide();
+    TQuitSignals quitSignals([&mainWindow](int) { CloseMainWindow(mainWindow); });
+    QTimer::singleShot(0, [] { raise(SIGTERM); });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << "SIGTERM did not end the loop";
+    EXPECT_TRUE(ending->Ended());
+
+    // Before the loop: the program knows not to start it.
+    TForm fresh;
+    const auto* freshEnding = new TEndWithMainWindow(fresh);
+    fresh.Close();
+    EXPECT_TRUE(freshEnding->Ended());
+    // And no later loop was told to end before it begins.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(3); });
+    EXPECT_EQ(loop.exec(), 3);
 }
 
 } // namespace
