@@ -50,7 +50,7 @@ for args in "--help" "--version"; do
         else
             info "$args" >"$out" 2>"$work/err" || status=$?
         fi
-        [ "$status" -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] ||
+        { [ "$status" -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ]; } ||
             fail "'$args' with standard output $out: status $status, said: $(cat "$work/err")"
     done
 done

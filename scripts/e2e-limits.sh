@@ -123,7 +123,7 @@ fsize_case() { # how
     local left
     left=$(find "$work" -name '*.tmp-*' | wc -l)
     [ "$left" -eq 0 ] || failed "$left temporary file(s) left behind"
-    { [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q '^gyrovant: settings not saved' "$work/stderr"; } ||
+    { [ "$(grep -c . "$work/stderr")" -eq 1 ] && grep -q '^gyrovant: settings not saved' "$work/stderr"; } ||
         failed "said: $(cat "$work/stderr")"
     passed
 }
