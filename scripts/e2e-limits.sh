@@ -188,32 +188,32 @@ silent_bus_case "session bus nobody serves" DBUS_SESSION_BUS_ADDRESS never_serve
 silent_bus_case "accessibility bus nobody serves" AT_SPI_BUS_ADDRESS never_served || true
 
 # --- An address-space limit too small for some thread Qt starts: the game never waits for
-# ever. It either ends at once with one line, or runs and ends on Escape. (A sanitized build
-# reserves terabytes of shadow memory and cannot run under any such limit.)
+# ever. It either runs and ends on Escape, or ends by itself with one line (its own, or the
+# system loader's where not even the libraries fit). (A sanitized build reserves terabytes of
+# shadow memory and cannot run under any such limit.)
 space_case() { # limit in KiB
     new_case "address space of $1 KiB" 'Sectors\t5\r\n'
     start_x || return 1
     start_game "-v $1"
-    local main='' outcome
+    local main='' said
     for _ in $(seq 1 50); do
         main=$(xdotool search --onlyvisible --name '^Gyrovant$' 2>/dev/null | head -n 1)
-        [ -n "$main" ] || ! kill -0 "$game" 2>/dev/null || { sleep 0.2; continue; }
-        break
+        if [ -n "$main" ] || ! kill -0 "$game" 2>/dev/null; then break; fi
+        sleep 0.2
     done
     if [ -n "$main" ]; then
-        xdotool windowfocus --sync "$main" key Return
-        main=$(find_main_window) || main=''
-        quit_game "${main:-none}"
-        outcome="ran and ended with $status"
-        [ "$status" = 0 ] || failed "$outcome: $(cat "$work/stderr")"
-    else
-        quit_game none
-        outcome="ended with $status: $(grep '^gyrovant:' "$work/stderr" || true)"
-        { [ "$status" = 1 ] && [ "$(grep -c '^gyrovant:' "$work/stderr")" -eq 1 ]; } ||
-            failed "no window, and the game $outcome"
+        xdotool windowfocus --sync "$main" key Return 2>/dev/null || true
+        main=$(find_main_window) || main=none
     fi
+    quit_game "${main:-none}"
     stop_x
-    passed "$outcome"
+    said=$(grep -c . "$work/stderr" || true)
+    if [ "$status" = running ]; then
+        failed "the game waited for ever: $(cat "$work/stderr")"
+    elif [ "$status" != 0 ] && [ "$said" != 1 ]; then
+        failed "the game ended with $status, saying $said lines: $(cat "$work/stderr")"
+    fi
+    passed "ended with $status${main:+ after its window showed}: $(head -n 1 "$work/stderr")"
 }
 if [ -z "$sanitized" ]; then
     space_case 90000 || true
