@@ -107,6 +107,8 @@ for bad in empty junk huge; do
         huge) printf 'RIFF\xf0\xff\xff\x7fWAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\0\xff\xff\x7f' \
             >"$work/clickfast.wav" ;;
     esac
+    # The server keeps the real click cached from the runs before, under the same name.
+    pactl remove-sample gyrovant-click 2>/dev/null || true
     start_game 26 10 90
     before=$(open_files)
     xdotool windowfocus --sync "$main" key z
