@@ -1,6 +1,8 @@
 # Fails when a folder includes a header from a folder that is not below it in the layering:
 # platform < lib < settings, controls < model < dialogs < game. The model may use only
-# lib/AnsiStringLib, which itself uses only the standard library.
+# lib/AnsiStringLib, which itself uses only the standard library. The shared pixel core in
+# platform/ (the round shapes, the pixel buffer, the geometry) is every platform's: it uses
+# only itself and the standard library.
 # Run as: cmake -DROOT=<source dir> -P CheckLayers.cmake
 set(layers platform lib "settings controls" model dialogs game)
 set(rank 0)
@@ -20,6 +22,17 @@ foreach(folder platform lib settings controls model dialogs game)
     set(standalone FALSE)
     if(folder STREQUAL "model" OR name MATCHES "^lib/AnsiStringLib\\.")
       set(standalone TRUE)
+    endif()
+    set(core "^platform/(RoundRaster|PixelBuffer|Geometry)\\.")
+    if(name MATCHES "${core}")
+      file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+        if(header MATCHES "^Q|^qpa/|/" AND NOT header MATCHES "${core}")
+          list(APPEND faults "${name}: ${header} (the pixel core uses only itself)")
+        endif()
+      endforeach()
+      continue()
     endif()
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)

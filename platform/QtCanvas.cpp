@@ -59,58 +59,14 @@ double ArcAngle(double dx, double dy, double a, double b) {
     return std::atan2(-dy, dx) * 180 / std::numbers::pi;
 }
 
-template <bool Steep>
-void SmoothRun(QImage& image, long first, long last, long step, std::int64_t v, std::int64_t dv,
-               QRgb color) {
-    const long width = image.width(), height = image.height();
-    const long majorSize = Steep ? height : width, minorSize = Steep ? width : height;
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    auto plot = [&](long u, long m, unsigned a) {
-        if (m < 0 || m >= minorSize) return;
-        const long x = Steep ? m : u, y = Steep ? u : m;
-        auto* pixel = reinterpret_cast<QRgb*>(bits + y * stride) + x;
-        *pixel = BlendOpaque(*pixel, color, a);
-    };
-    // Only the steps inside the image.
-    const long begin = step > 0 ? std::max(first, 0L) : std::min(first, majorSize - 1);
-    const long end = step > 0 ? std::min(last, majorSize) : std::max(last, -1L);
-    if ((end - begin) * step <= 0) return;
-    v += dv * std::abs(begin - first);
-    for (long u = begin; u != end; u += step, v += dv) {
-        const auto row = static_cast<long>(v >> 16);
-        const auto a = static_cast<unsigned>((v >> 8) & 0xFF);
-        plot(u, row, 256 - a);
-        if (a != 0) plot(u, row + 1, a);
-    }
+// Whether the shared pixel core can draw on the image: opaque or premultiplied 32-bit pixels.
+bool CanRasterRound(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 ||
+           image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
-// Wu's line: along the major axis, each step shares the colour between the two pixels
-// nearest the line by distance. The end point is left to the next segment, so a traced
-// outline blends each corner once.
-void SmoothLine(QImage& image, QPointF from, QPointF to, QRgb color) {
-    // Pixel i has its centre at i + 0.5.
-    double u0 = from.x() - 0.5, v0 = from.y() - 0.5, u1 = to.x() - 0.5, v1 = to.y() - 0.5;
-    const bool steep = std::abs(v1 - v0) > std::abs(u1 - u0);
-    if (steep) {
-        std::swap(u0, v0);
-        std::swap(u1, v1);
-    }
-    const long first = std::lround(u0);
-    const long last = std::lround(u1);
-    if (first == last) return;
-    const long step = last > first ? 1 : -1;
-    const double slope = (v1 - v0) / (u1 - u0);
-    // The minor coordinate in 16.16 fixed point.
-    const auto v = static_cast<std::int64_t>(
-        std::llround((v0 + slope * (static_cast<double>(first) - u0)) * 65536));
-    const auto dv =
-        static_cast<std::int64_t>(std::llround(slope * static_cast<double>(step) * 65536));
-    if (steep) {
-        SmoothRun<true>(image, first, last, step, v, dv, color);
-    } else {
-        SmoothRun<false>(image, first, last, step, v, dv, color);
-    }
+TPixelBuffer PixelsOf(QImage& image) {
+    return {image.bits(), image.width(), image.height(), image.bytesPerLine()};
 }
 
 // The caches of text pictures, each bounded, for text that keeps changing.
@@ -290,9 +246,10 @@ bool TQtCanvas::DrawRoundDirect(const QRectF& rect, double start, double sweep) 
     const double scale = PixelScale(toDevice);
     auto ray = [](double degrees) {
         const double a = degrees * std::numbers::pi / 180;
-        return QPointF(std::cos(a), -std::sin(a));
+        return TPointF(std::cos(a), -std::sin(a));
     };
-    TRoundShape shape{.Centre = toDevice.map(rect.center()) - QPointF(FOrigin),
+    const QPointF centre = toDevice.map(rect.center()) - QPointF(FOrigin);
+    TRoundShape shape{.Centre = {centre.x(), centre.y()},
                       .Radius = rect.width() / 2 * scale,
                       .HalfPen = Pen.Width > 1 ? Pen.Width * scale / 2 : 0.5,
                       .Sector = sweep > 0,
@@ -307,7 +264,7 @@ bool TQtCanvas::DrawRoundDirect(const QRectF& rect, double start, double sweep) 
         return true;
     }
     DrawHeld();
-    DrawRoundShape(*image, shape);
+    DrawRoundShape(PixelsOf(*image), shape);
     return true;
 }
 
@@ -334,8 +291,12 @@ void TQtCanvas::DrawHeldShapes() {
     // One fan: pies of one circle and outline, each beginning (clockwise) where the last one
     // ended, the last ending where the first began.
     const TRoundShape& first = held.front();
-    auto near = [](QPointF a, QPointF b) {
+    auto near = [](TPointF a, TPointF b) {
         return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) < 1e-9;
+    };
+    // As Qt compares points: equal to within 1e-12 a coordinate.
+    auto same = [](TPointF a, TPointF b) {
+        return qFuzzyIsNull(a.x() - b.x()) && qFuzzyIsNull(a.y() - b.y());
     };
     bool fan = held.size() >= 2;
     TRoundFan wheel{.Centre = first.Centre,
@@ -345,20 +306,25 @@ void TQtCanvas::DrawHeldShapes() {
                     .Fills = {},
                     .Outline = first.Outline,
                     .Ground = std::nullopt};
-    if (ground) wheel.Ground = {ground->Device, ground->Color.rgb()};
+    if (ground) {
+        const QRect& g = ground->Device;
+        wheel.Ground = {TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()},
+                        ground->Color.rgb()};
+    }
     for (std::size_t i = 0; i < held.size() && fan; ++i) {
         const TRoundShape& pie = held[i];
         const TRoundShape& next = held[(i + 1) % held.size()];
-        fan = pie.Centre == first.Centre && pie.Radius == first.Radius &&
+        fan = same(pie.Centre, first.Centre) && pie.Radius == first.Radius &&
               pie.HalfPen == first.HalfPen && pie.Outline == first.Outline &&
               near(next.To, pie.From);
         wheel.Spokes.push_back(pie.To);
         wheel.Fills.push_back(pie.Fill);
     }
-    if (fan && DrawRoundFan(*FHeldOn, wheel)) return;
+    const TPixelBuffer pixels = PixelsOf(*FHeldOn);
+    if (fan && DrawRoundFan(pixels, wheel)) return;
     if (ground) FPainter->fillRect(ground->Logical, ground->Color);
     for (const TRoundShape& pie : held) {
-        DrawRoundShape(*FHeldOn, pie);
+        DrawRoundShape(pixels, pie);
     }
 }
 
@@ -381,7 +347,8 @@ void TQtCanvas::SmoothEdges(const QPainterPath& edges, const QColor& color) {
     for (const QPolygonF& polygon : edges.toSubpathPolygons(
              toDevice * QTransform::fromTranslate(-FOrigin.x(), -FOrigin.y()))) {
         for (qsizetype i = 1; i < polygon.size(); ++i) {
-            SmoothLine(*image, polygon[i - 1], polygon[i], rgb);
+            SmoothLine(PixelsOf(*image), {polygon[i - 1].x(), polygon[i - 1].y()},
+                       {polygon[i].x(), polygon[i].y()}, rgb);
         }
     }
 }

@@ -37,11 +37,11 @@ TInterval Hull(TInterval a, TInterval b) {
     return {std::min(a.L, b.L), std::max(a.R, b.R)};
 }
 
-double Dot(QPointF a, QPointF b) {
+double Dot(TPointF a, TPointF b) {
     return a.x() * b.x() + a.y() * b.y();
 }
 
-TInterval DiscRow(QPointF c, double r, double y) {
+TInterval DiscRow(TPointF c, double r, double y) {
     const double dy = y - c.y();
     const double h = r * r - dy * dy;
     if (r <= 0 || h < 0) return {};
@@ -54,7 +54,7 @@ TInterval DiscRow(QPointF c, double r, double y) {
 class THalfPlane {
 public:
     THalfPlane() = default;
-    THalfPlane(QPointF n, QPointF o) : FLevel(std::abs(n.x()) < 1e-12), FN(n), FO(o) {
+    THalfPlane(TPointF n, TPointF o) : FLevel(std::abs(n.x()) < 1e-12), FN(n), FO(o) {
         if (FLevel) return;
         FSlope = -n.y() / n.x();
         FInverse = 1 / n.x();
@@ -69,17 +69,17 @@ public:
 
 private:
     bool FLevel = true;
-    QPointF FN, FO;
+    TPointF FN, FO;
     double FSlope = 0, FInverse = 0;
 };
 
 // A thick segment with round ends: every point within a radius of the segment.
 class TCapsule {
 public:
-    TCapsule(QPointF a, QPointF b)
+    TCapsule(TPointF a, TPointF b)
         : FA(a), FB(b), FLength(std::hypot(b.x() - a.x(), b.y() - a.y())) {
         if (FLength > 0) FDirection = (b - a) / FLength;
-        const QPointF n(-FDirection.y(), FDirection.x());
+        const TPointF n(-FDirection.y(), FDirection.x());
         FSides = {THalfPlane(n, a), THalfPlane(-n, a)};
         FEnds = {THalfPlane(FDirection, a), THalfPlane(-FDirection, b)};
         FTop = std::min(a.y(), b.y());
@@ -100,7 +100,7 @@ public:
         const double reach = std::abs(FDirection.x()) * radius / FSlant;
         return along - reach >= 0 && along + reach <= FLength;
     }
-    double Distance(QPointF p) const {
+    double Distance(TPointF p) const {
         const double along = std::clamp(Dot(p - FA, FDirection), 0.0, FLength);
         const double dx = p.x() - FA.x() - FDirection.x() * along;
         const double dy = p.y() - FA.y() - FDirection.y() * along;
@@ -119,8 +119,8 @@ public:
     }
 
 private:
-    QPointF FA, FB;
-    QPointF FDirection{1, 0};
+    TPointF FA, FB;
+    TPointF FDirection{1, 0};
     double FLength;
     std::array<THalfPlane, 2> FSides, FEnds;
     double FTop, FBottom;
@@ -152,9 +152,9 @@ unsigned Alpha(double coverage) {
     return static_cast<unsigned>(coverage * 256 + 0.5);
 }
 
-void FillRun(QRgb* line, TRun run, QRgb color) {
+void FillRun(TPixel* line, TRun run, TPixel color) {
     if (run.Empty()) return;
-    QRgb* p = line + run.First;
+    TPixel* p = line + run.First;
     auto n = static_cast<std::size_t>(run.Last - run.First + 1);
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(static_cast<int>(color));
@@ -174,15 +174,15 @@ void FillRun(QRgb* line, TRun run, QRgb color) {
 // One piece of the outline on one row: it covers the solid runs wholly, and leaves some ink
 // on the rest of the touched run, by each pixel's distance from the outline's middle.
 template <class TDistance>
-void DrawPiece(QRgb* line, double y, TRun touched, TRun solidA, TRun solidB, double pen, QRgb color,
-               TDistance distance) {
+void DrawPiece(TPixel* line, double y, TRun touched, TRun solidA, TRun solidB, double pen,
+               TPixel color, TDistance distance) {
     if (touched.Empty()) return;
     if (solidB.First < solidA.First) std::swap(solidA, solidB);
     FillRun(line, solidA, color);
     FillRun(line, solidB, color);
     auto edges = [&](long from, long to) {
         for (long x = std::max(from, touched.First); x <= std::min(to, touched.Last); ++x) {
-            const double coverage = pen + 0.5 - distance(QPointF(static_cast<double>(x) + 0.5, y));
+            const double coverage = pen + 0.5 - distance(TPointF(static_cast<double>(x) + 0.5, y));
             if (coverage <= 0) continue;
             const auto a = static_cast<unsigned>(std::min(coverage, 1.0) * 256 + 0.5);
             line[x] = BlendOpaque(line[x], color, a);
@@ -200,7 +200,7 @@ void DrawPiece(QRgb* line, double y, TRun touched, TRun solidA, TRun solidB, dou
 // A spoke away from its ends on one row: a straight band around the line that crosses the row
 // at middle, where slant turns a distance along the row into one from the line. No square
 // roots, and each pixel written once.
-void DrawBandRow(QRgb* line, long width, double middle, double slant, double pen, QRgb color) {
+void DrawBandRow(TPixel* line, long width, double middle, double slant, double pen, TPixel color) {
     const double reach = pen + 0.5;
     const double across = reach / slant;
     const TRun all = Pixels({middle - across, middle + across}, width);
@@ -226,7 +226,7 @@ unsigned RingWeight(double dx, double dy, double r, double reach) {
     return coverage >= 1 ? 256 : coverage > 0 ? Alpha(coverage) : 0;
 }
 
-void Put(QRgb* line, long x, unsigned weight, QRgb color) {
+void Put(TPixel* line, long x, unsigned weight, TPixel color) {
     if (weight >= 256) {
         line[x] = color;
     } else if (weight > 0) {
@@ -236,7 +236,7 @@ void Put(QRgb* line, long x, unsigned weight, QRgb color) {
 
 // The pixels of a circle's rim on one row: one run where the row only grazes the circle,
 // else one either side. Neither is cut to the image.
-std::array<TInterval, 2> RingPieces(double yc, QPointF c, double r, double reach) {
+std::array<TInterval, 2> RingPieces(double yc, TPointF c, double r, double reach) {
     const TInterval outer = DiscRow(c, r + reach, yc);
     if (outer.Empty()) return {};
     const TInterval inner = DiscRow(c, r - reach, yc);
@@ -246,7 +246,8 @@ std::array<TInterval, 2> RingPieces(double yc, QPointF c, double r, double reach
 
 // A circle's whole rim on one row: each pixel within reach of the circle, by its centre's
 // distance from it.
-void DrawRingRow(QRgb* line, long width, double yc, QPointF c, double r, double pen, QRgb color) {
+void DrawRingRow(TPixel* line, long width, double yc, TPointF c, double r, double pen,
+                 TPixel color) {
     const double reach = pen + 0.5;
     const double dy = yc - c.y();
     for (const TInterval piece : RingPieces(yc, c, r, reach)) {
@@ -262,13 +263,12 @@ void DrawRingRow(QRgb* line, long width, double yc, QPointF c, double r, double 
 // wheel turns, and a square root a pixel would cost a tenth of its frame.
 class TRingRows {
 public:
-    bool Fits(QPointF c, double r, double pen) const {
-        // Exactly: QPointF's == is fuzzy, and a rim a hair away has other weights.
-        return FBuilt && c.x() == FCentre.x() && c.y() == FCentre.y() && r == FRadius &&
-               pen == FPen;
+    bool Fits(TPointF c, double r, double pen) const {
+        // Exactly: a rim a hair away has other weights.
+        return FBuilt && c == FCentre && r == FRadius && pen == FPen;
     }
 
-    void Build(QPointF c, double r, double pen) {
+    void Build(TPointF c, double r, double pen) {
         FBuilt = true;
         FCentre = c;
         FRadius = r;
@@ -298,7 +298,7 @@ public:
         }
     }
 
-    void Draw(QRgb* line, long width, long y, QRgb color) const {
+    void Draw(TPixel* line, long width, long y, TPixel color) const {
         if (y < FTop || y - FTop >= static_cast<long>(FRows.size())) return;
         const TRow& row = FRows[static_cast<std::size_t>(y - FTop)];
         for (std::size_t i = 0; i < row.Pieces.size(); ++i) {
@@ -316,7 +316,7 @@ private:
         std::array<std::size_t, 2> Offsets{};
     };
     bool FBuilt = false;
-    QPointF FCentre;
+    TPointF FCentre;
     double FRadius = 0, FPen = 0;
     long FTop = 0;
     std::vector<TRow> FRows;
@@ -324,10 +324,10 @@ private:
 };
 
 // The rim's band on one row, within the row's part of the sector (all of it for a circle).
-void DrawRimRow(QRgb* line, long width, double yc, QPointF c, double r, double pen,
-                TInterval sector, QRgb color) {
+void DrawRimRow(TPixel* line, long width, double yc, TPointF c, double r, double pen,
+                TInterval sector, TPixel color) {
     const double dy = yc - c.y();
-    auto distance = [&](QPointF p) {
+    auto distance = [&](TPointF p) {
         const double dx = p.x() - c.x();
         return std::abs(std::sqrt(dx * dx + dy * dy) - r);
     };
@@ -356,43 +356,60 @@ void DrawRimRow(QRgb* line, long width, double yc, QPointF c, double r, double p
 }
 
 // A spoke's outline on one row.
-void DrawSpokeRow(QRgb* line, long width, double yc, const TCapsule& spoke, double pen,
-                  QRgb color) {
+void DrawSpokeRow(TPixel* line, long width, double yc, const TCapsule& spoke, double pen,
+                  TPixel color) {
     if (spoke.Band(yc, pen + 0.5)) {
         DrawBandRow(line, width, spoke.Middle(yc), spoke.Slant(), pen, color);
         return;
     }
     DrawPiece(line, yc, Pixels(spoke.Row(yc, pen + 0.5), width),
               Pixels(spoke.Row(yc, pen - 0.5), width), TRun{}, pen, color,
-              [&spoke](QPointF p) { return spoke.Distance(p); });
+              [&spoke](TPointF p) { return spoke.Distance(p); });
 }
 
 // The rows of the image whose centres lie from top to bottom.
-std::pair<long, long> Rows(const QImage& image, double top, double bottom) {
-    return {std::max(static_cast<long>(std::ceil(top - 0.5)), 0L),
-            std::min(static_cast<long>(std::floor(bottom - 0.5)),
-                     static_cast<long>(image.height()) - 1)};
+std::pair<long, long> Rows(const TPixelBuffer& image, double top, double bottom) {
+    return {
+        std::max(static_cast<long>(std::ceil(top - 0.5)), 0L),
+        std::min(static_cast<long>(std::floor(bottom - 0.5)), static_cast<long>(image.Height) - 1)};
+}
+
+template <bool Steep>
+void SmoothRun(const TPixelBuffer& image, long first, long last, long step, std::int64_t v,
+               std::int64_t dv, TPixel color) {
+    const long width = image.Width, height = image.Height;
+    const long majorSize = Steep ? height : width, minorSize = Steep ? width : height;
+    auto plot = [&](long u, long m, unsigned a) {
+        if (m < 0 || m >= minorSize) return;
+        const long x = Steep ? m : u, y = Steep ? u : m;
+        TPixel* pixel = image.Line(y) + x;
+        *pixel = BlendOpaque(*pixel, color, a);
+    };
+    // Only the steps inside the image.
+    const long begin = step > 0 ? std::max(first, 0L) : std::min(first, majorSize - 1);
+    const long end = step > 0 ? std::min(last, majorSize) : std::max(last, -1L);
+    if ((end - begin) * step <= 0) return;
+    v += dv * std::abs(begin - first);
+    for (long u = begin; u != end; u += step, v += dv) {
+        const auto row = static_cast<long>(v >> 16);
+        const auto a = static_cast<unsigned>((v >> 8) & 0xFF);
+        plot(u, row, 256 - a);
+        if (a != 0) plot(u, row + 1, a);
+    }
 }
 
 } // namespace
 
-bool CanRasterRound(const QImage& image) {
-    return image.format() == QImage::Format_RGB32 ||
-           image.format() == QImage::Format_ARGB32_Premultiplied;
-}
-
-void DrawRoundShape(QImage& image, const TRoundShape& shape) {
-    if (!CanRasterRound(image) || !(shape.Radius >= 0) || !(shape.HalfPen > 0)) return;
-    const QPointF c = shape.Centre;
+void DrawRoundShape(const TPixelBuffer& image, const TRoundShape& shape) {
+    if (image.Bits == nullptr || !(shape.Radius >= 0) || !(shape.HalfPen > 0)) return;
+    const TPointF c = shape.Centre;
     const double r = shape.Radius;
     const double pen = std::max(shape.HalfPen, 0.5);
-    const long width = image.width();
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
+    const long width = image.Width;
     if (!shape.Sector) {
         const auto [firstRow, lastRow] = Rows(image, c.y() - r - pen - 1, c.y() + r + pen + 1);
         for (long y = firstRow; y <= lastRow; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            TPixel* line = image.Line(y);
             const double yc = static_cast<double>(y) + 0.5;
             FillRun(line, Pixels(DiscRow(c, r, yc), width), shape.Fill);
             DrawRingRow(line, width, yc, c, r, pen, shape.Outline);
@@ -401,10 +418,10 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
     }
     // Inward normals of the two rays: the inside lies counter-clockwise of From and
     // clockwise of To (on the screen, y downward).
-    const QPointF n1(shape.From.y(), -shape.From.x());
-    const QPointF n2(-shape.To.y(), shape.To.x());
+    const TPointF n1(shape.From.y(), -shape.From.x());
+    const TPointF n2(-shape.To.y(), shape.To.x());
     const THalfPlane side1(n1, c), side2(n2, c);
-    auto inSector = [&](QPointF d) { return Dot(n1, d) >= 0 && Dot(n2, d) >= 0; };
+    auto inSector = [&](TPointF d) { return Dot(n1, d) >= 0 && Dot(n2, d) >= 0; };
     const std::array<TCapsule, 2> spokes{TCapsule(c, c + shape.From * r),
                                          TCapsule(c, c + shape.To * r)};
 
@@ -418,7 +435,7 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
     const auto [firstRow, lastRow] =
         Rows(image, std::min(rimTop, c.y() - pen - 1), std::max(rimBottom, c.y() + pen + 1));
     for (long y = firstRow; y <= lastRow; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        TPixel* line = image.Line(y);
         const double yc = static_cast<double>(y) + 0.5;
         const TInterval sector = Meet(side1.Row(yc, 0), side2.Row(yc, 0));
         // Between the apex and the rim, the row's part of the sector lies inside the circle.
@@ -437,7 +454,7 @@ void DrawRoundShape(QImage& image, const TRoundShape& shape) {
 namespace {
 
 // Cross(a, b) > 0 when b lies clockwise of a on the screen (y downward), within half a turn.
-double Cross(QPointF a, QPointF b) {
+double Cross(TPointF a, TPointF b) {
     return a.x() * b.y() - a.y() * b.x();
 }
 
@@ -450,7 +467,7 @@ struct TSpokeRun {
 
 // The run of spokes that point strictly into the half chosen by the sign of their y; nullopt
 // when they are not one run (the spokes do not go round in order).
-std::optional<TSpokeRun> RunOf(const std::vector<QPointF>& spokes, double sign) {
+std::optional<TSpokeRun> RunOf(const std::vector<TPointF>& spokes, double sign) {
     const int n = static_cast<int>(spokes.size());
     auto in = [&](int k) { return spokes[static_cast<std::size_t>((k + n) % n)].y() * sign > 0; };
     TSpokeRun run;
@@ -468,9 +485,9 @@ std::optional<TSpokeRun> RunOf(const std::vector<QPointF>& spokes, double sign) 
 
 } // namespace
 
-bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
+bool DrawRoundFan(const TPixelBuffer& image, const TRoundFan& fan) {
     const int n = static_cast<int>(fan.Spokes.size());
-    if (!CanRasterRound(image) || n < 2 || fan.Fills.size() != fan.Spokes.size() ||
+    if (image.Bits == nullptr || n < 2 || fan.Fills.size() != fan.Spokes.size() ||
         !(fan.Radius >= 0) || !(fan.HalfPen > 0)) {
         return false;
     }
@@ -478,8 +495,8 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     // half a turn, and the sines of the sectors' angles adding up to one turn's worth of angle.
     double turn = 0;
     for (int k = 0; k < n; ++k) {
-        const QPointF a = fan.Spokes[static_cast<std::size_t>(k)];
-        const QPointF b = fan.Spokes[static_cast<std::size_t>((k + 1) % n)];
+        const TPointF a = fan.Spokes[static_cast<std::size_t>(k)];
+        const TPointF b = fan.Spokes[static_cast<std::size_t>((k + 1) % n)];
         const double sine = Cross(a, b), cosine = Dot(a, b);
         if (sine < 0 || (sine == 0 && cosine < 0)) return false;
         turn += std::atan2(sine, cosine);
@@ -488,7 +505,7 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     const std::optional<TSpokeRun> up = RunOf(fan.Spokes, -1), down = RunOf(fan.Spokes, 1);
     if (!up || !down) return false;
 
-    const QPointF c = fan.Centre;
+    const TPointF c = fan.Centre;
     const double r = fan.Radius;
     const double pen = std::max(fan.HalfPen, 0.5);
     std::vector<TCapsule> spokes;
@@ -502,7 +519,7 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     spokeRows.reserve(static_cast<std::size_t>(n));
     bandRows.reserve(static_cast<std::size_t>(n));
     solid.reserve(static_cast<std::size_t>(n));
-    for (const QPointF& s : fan.Spokes) {
+    for (const TPointF& s : fan.Spokes) {
         const TCapsule& spoke = spokes.emplace_back(c, c + s * r);
         run.push_back(s.y() != 0 ? s.x() / s.y() : 0);
         const double end = c.y() + s.y() * r;
@@ -523,7 +540,7 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     // Likewise the rim's solid part inside the circle.
     const double filled = pen > 1.5 ? r - pen + 1.5 : r;
     // The sector that holds a direction, for rows no spoke crosses.
-    auto sectorOf = [&](QPointF d) {
+    auto sectorOf = [&](TPointF d) {
         for (int k = 0; k < n; ++k) {
             if (Cross(fan.Spokes[static_cast<std::size_t>(k)], d) >= 0 &&
                 Cross(d, fan.Spokes[static_cast<std::size_t>((k + 1) % n)]) >= 0) {
@@ -539,37 +556,40 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
     const int sectorLeft = sectorOf({-1, 0}), sectorRight = sectorOf({1, 0});
     const int sectorUp = sectorOf({0, -1}), sectorDown = sectorOf({0, 1});
 
-    const long width = image.width();
+    const long width = image.Width;
     const auto [firstRow, lastRow] = Rows(image, c.y() - r - pen - 1, c.y() + r + pen + 1);
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
     // Only the painting thread draws; the last wheel's rim is kept for the next frame.
     thread_local TRingRows rim;
     if (!rim.Fits(c, r, pen)) rim.Build(c, r, pen);
     // The ground's rows, and on the fan's rows its pixels either side of the disc.
-    const QRect ground =
-        fan.Ground ? fan.Ground->first & QRect(0, 0, image.width(), image.height()) : QRect();
-    auto groundRun = [&](QRgb* line, long from, long to) {
-        FillRun(line, {std::max(from, long(ground.left())), std::min(to, long(ground.right()))},
+    // Its first and last pixels, within the image; none when there is no ground.
+    struct {
+        long left = 0, top = 0, right = -1, bottom = -1;
+    } ground;
+    if (fan.Ground) {
+        const TRect& g = fan.Ground->first;
+        ground = {std::max(g.Left, 0), std::max(g.Top, 0), std::min(g.Right, image.Width) - 1L,
+                  std::min(g.Bottom, image.Height) - 1L};
+    }
+    auto groundRun = [&](TPixel* line, long from, long to) {
+        FillRun(line, {std::max(from, ground.left), std::min(to, ground.right)},
                 fan.Ground->second);
     };
-    for (long y = ground.top(); y <= ground.bottom(); ++y) {
-        if (y < firstRow || y > lastRow) {
-            groundRun(reinterpret_cast<QRgb*>(bits + y * stride), ground.left(), ground.right());
-        }
+    for (long y = ground.top; y <= ground.bottom; ++y) {
+        if (y < firstRow || y > lastRow) groundRun(image.Line(y), ground.left, ground.right);
     }
     for (long y = firstRow; y <= lastRow; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        TPixel* line = image.Line(y);
         const double yc = static_cast<double>(y) + 0.5;
         const double dy = yc - c.y();
         const TInterval disc = DiscRow(c, r, yc);
-        if (y >= ground.top() && y <= ground.bottom()) {
+        if (y >= ground.top && y <= ground.bottom) {
             const TRun inside = Pixels(disc, width);
             if (inside.Empty()) {
-                groundRun(line, ground.left(), ground.right());
+                groundRun(line, ground.left, ground.right);
             } else {
-                groundRun(line, ground.left(), inside.First - 1);
-                groundRun(line, inside.Last + 1, ground.right());
+                groundRun(line, ground.left, inside.First - 1);
+                groundRun(line, inside.Last + 1, ground.right);
             }
         }
         const TInterval inner = DiscRow(c, filled, yc);
@@ -627,7 +647,7 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
         const auto [top, bottom] = spokeRows[static_cast<std::size_t>(k)];
         const auto [bandTop, bandBottom] = bandRows[static_cast<std::size_t>(k)];
         for (long y = top; y <= bottom; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            TPixel* line = image.Line(y);
             const double yc = static_cast<double>(y) + 0.5;
             if (y >= bandTop && y <= bandBottom) {
                 DrawBandRow(line, width, spoke.Middle(yc), spoke.Slant(), pen, fan.Outline);
@@ -637,6 +657,31 @@ bool DrawRoundFan(QImage& image, const TRoundFan& fan) {
         }
     }
     return true;
+}
+
+void SmoothLine(const TPixelBuffer& image, TPointF from, TPointF to, TPixel color) {
+    // Pixel i has its centre at i + 0.5.
+    double u0 = from.x() - 0.5, v0 = from.y() - 0.5, u1 = to.x() - 0.5, v1 = to.y() - 0.5;
+    const bool steep = std::abs(v1 - v0) > std::abs(u1 - u0);
+    if (steep) {
+        std::swap(u0, v0);
+        std::swap(u1, v1);
+    }
+    const long first = std::lround(u0);
+    const long last = std::lround(u1);
+    if (first == last) return;
+    const long step = last > first ? 1 : -1;
+    const double slope = (v1 - v0) / (u1 - u0);
+    // The minor coordinate in 16.16 fixed point.
+    const auto v = static_cast<std::int64_t>(
+        std::llround((v0 + slope * (static_cast<double>(first) - u0)) * 65536));
+    const auto dv =
+        static_cast<std::int64_t>(std::llround(slope * static_cast<double>(step) * 65536));
+    if (steep) {
+        SmoothRun<true>(image, first, last, step, v, dv, color);
+    } else {
+        SmoothRun<false>(image, first, last, step, v, dv, color);
+    }
 }
 
 } // namespace gyrovant
