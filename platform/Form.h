@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QEventLoop;
 
@@ -27,6 +28,11 @@ class TForm : public QWidget {
 public:
     explicit TForm(QWidget* parent = nullptr);
     ~TForm() override;
+
+    // The form's name, which its stored settings are keyed by.
+    std::string Name() const { return objectName().toStdString(); }
+    // Device pixels to a logical pixel on the form's screen.
+    double PixelRatio() const { return devicePixelRatioF(); }
 
     // Window decoration; applied at once.
     TBorderStyle BorderStyle() const { return FBorderStyle; }

@@ -6,7 +6,6 @@
 #include "platform/Form.h"
 #include "platform/Services.h"
 
-#include <QRect>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -547,7 +546,7 @@ struct TPlacementKeys {
 };
 
 TPlacementKeys PlacementKeys(const TForm& window) {
-    const std::string prefix = "Win" + window.objectName().toStdString();
+    const std::string prefix = "Win" + window.Name();
     return {prefix + "Left", prefix + "Top", prefix + "Width", prefix + "Height"};
 }
 
@@ -722,20 +721,20 @@ void WriteInteger(const std::string& key, std::int32_t value) {
 
 void RestoreWindowPlacement(TForm& window) {
     const TPlacementKeys keys = PlacementKeys(window);
-    const QRect current(window.Left(), window.Top(), window.Width(), window.Height());
+    const TSize current{window.Width(), window.Height()};
     TStoredPlacement stored;
-    stored.Left = ReadInteger(keys.Left, current.left());
-    stored.Top = ReadInteger(keys.Top, current.top());
+    stored.Left = ReadInteger(keys.Left, window.Left());
+    stored.Top = ReadInteger(keys.Top, window.Top());
     const TBorderStyle style = window.BorderStyle();
     const bool sizeable = style == TBorderStyle::bsSizeable || style == TBorderStyle::bsSizeToolWin;
     if (sizeable) {
-        stored.Width = ReadInteger(keys.Width, current.width());
-        stored.Height = ReadInteger(keys.Height, current.height());
+        stored.Width = ReadInteger(keys.Width, current.cx);
+        stored.Height = ReadInteger(keys.Height, current.cy);
     }
     TScreenLayout screens{DesktopSize(), MonitorWorkAreas()};
     // The raster picture's limit is in device pixels.
-    screens.MaxSide = static_cast<int>(MaxDeviceSide / std::max(window.devicePixelRatioF(), 1.0));
-    const TRect rect = RestoredRect(stored, {current.width(), current.height()}, sizeable, screens);
+    screens.MaxSide = static_cast<int>(MaxDeviceSide / std::max(window.PixelRatio(), 1.0));
+    const TRect rect = RestoredRect(stored, current, sizeable, screens);
     if (sizeable) {
         window.SetWidth(rect.Width());
         window.SetHeight(rect.Height());
@@ -753,7 +752,7 @@ void SaveWindowPlacement(TForm& window) {
 
 TWindowPlacement WindowPlacement(const TForm& window) {
     TWindowPlacement placement;
-    placement.Name = window.objectName().toStdString();
+    placement.Name = window.Name();
     placement.Left = window.Left();
     placement.Top = window.Top();
     placement.Width = window.Width();
