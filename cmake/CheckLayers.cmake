@@ -2,7 +2,8 @@
 # platform < lib < settings, controls < model < dialogs < game. The model may use only
 # lib/AnsiStringLib, which itself uses only the standard library. The shared pixel core in
 # platform/ (the round shapes, the pixel buffer, the geometry) is every platform's: it uses
-# only itself and the standard library.
+# only itself and the standard library. lib/ and settings/ include no Qt header: they reach
+# the desktop through platform/.
 # Run as: cmake -DROOT=<source dir> -P CheckLayers.cmake
 set(layers platform lib "settings controls" model dialogs game)
 set(rank 0)
@@ -49,7 +50,7 @@ foreach(folder platform lib settings controls model dialogs game)
         elseif(NOT used STREQUAL folder AND NOT rank_${used} LESS rank_${folder})
           list(APPEND faults "${name}: ${header} (not below ${folder}/)")
         endif()
-      elseif(standalone AND header MATCHES "^Q")
+      elseif((standalone OR folder MATCHES "^(lib|settings)$") AND header MATCHES "^Q|^qpa/")
         list(APPEND faults "${name}: <${header}> (no Qt)")
       endif()
     endforeach()

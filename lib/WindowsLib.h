@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace gyrovant {
 
 class TForm;
@@ -61,14 +59,11 @@ std::vector<std::string> DesktopExecArguments(const std::string& exec, const std
 std::vector<TDesktopApplication> DesktopApplications();
 
 // Asks the user to pick one of the applications; the index chosen, or -1 when cancelled.
-using TApplicationChooser = std::function<int(QWidget* owner, const std::string& path,
+using TApplicationChooser = std::function<int(TForm* owner, const std::string& path,
                                               const std::vector<TDesktopApplication>& apps)>;
 
-// The chooser OpenWithDialog uses; empty means the modal dialog below. Tests replace it.
+// The chooser OpenWithDialog uses; empty means the platform's modal dialog
+// (ChooseApplicationDialog). Tests replace it.
 TApplicationChooser& ApplicationChooser();
-
-// The modal chooser dialog.
-int ChooseApplicationDialog(QWidget* owner, const std::string& path,
-                            const std::vector<TDesktopApplication>& apps);
 
 } // namespace gyrovant

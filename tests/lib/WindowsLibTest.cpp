@@ -1,6 +1,7 @@
 #include "lib/WindowsLib.h"
 
 #include "platform/Form.h"
+#include "platform/OpenWith.h"
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/Services.h"
@@ -172,7 +173,7 @@ protected:
             Log.push_back(line + " in " + workingDir);
             return StartSucceeds;
         };
-        ApplicationChooser() = [this](QWidget* owner, const std::string& path,
+        ApplicationChooser() = [this](TForm* owner, const std::string& path,
                                       const std::vector<TDesktopApplication>& apps) {
             Log.push_back("choose " + path);
             Owner = owner;
@@ -217,7 +218,7 @@ protected:
     bool OpenSucceeds = true;
     bool StartSucceeds = true;
     int Choice = 0;
-    QWidget* Owner = nullptr;
+    TForm* Owner = nullptr;
     std::vector<TDesktopApplication> Offered;
     QTemporaryDir Data;
     std::vector<std::pair<std::string, std::optional<std::string>>> SavedEnv;
@@ -498,7 +499,7 @@ void AnswerModal(std::function<void(QWidget*)> answer) {
 }
 
 TEST(ChooseApplicationDialogTest, ReturnsTheRowPickedOrMinusOneWhenCancelled) {
-    const std::vector<TDesktopApplication> apps = {{"One", "one"}, {"Two", "two"}, {"Three", "3"}};
+    const std::vector<std::string> names = {"One", "Two", "Three"};
     AnswerModal([](QWidget* dialog) {
         auto* list = dialog->findChild<QListWidget*>();
         ASSERT_NE(list, nullptr);
@@ -509,10 +510,10 @@ TEST(ChooseApplicationDialogTest, ReturnsTheRowPickedOrMinusOneWhenCancelled) {
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
     });
-    EXPECT_EQ(ChooseApplicationDialog(nullptr, "/tmp/x.txt", apps), 2);
+    EXPECT_EQ(ChooseApplicationDialog(nullptr, "/tmp/x.txt", names), 2);
 
     AnswerModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    EXPECT_EQ(ChooseApplicationDialog(nullptr, "/tmp/x.txt", apps), -1);
+    EXPECT_EQ(ChooseApplicationDialog(nullptr, "/tmp/x.txt", names), -1);
 
     EXPECT_EQ(ChooseApplicationDialog(nullptr, "/tmp/x.txt", {}), -1);
 }
