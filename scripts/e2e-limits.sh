@@ -123,7 +123,8 @@ fsize_case() { # how
     local left
     left=$(find "$work" -name '*.tmp-*' | wc -l)
     [ "$left" -eq 0 ] || failed "$left temporary file(s) left behind"
-    { [ "$(grep -c . "$work/stderr")" -eq 1 ] && grep -q '^gyrovant: settings not saved' "$work/stderr"; } ||
+    # One line of the game's own (a library may add its own).
+    { [ "$(grep -c '^gyrovant:' "$work/stderr")" -eq 1 ] && grep -q '^gyrovant: settings not saved' "$work/stderr"; } ||
         failed "said: $(cat "$work/stderr")"
     passed
 }
@@ -188,9 +189,10 @@ silent_bus_case "session bus nobody serves" DBUS_SESSION_BUS_ADDRESS never_serve
 silent_bus_case "accessibility bus nobody serves" AT_SPI_BUS_ADDRESS never_served || true
 
 # --- An address-space limit too small for some thread Qt starts: the game never waits for
-# ever. It either runs and ends on Escape, or ends by itself with one line (its own, or the
-# system loader's where not even the libraries fit). (A sanitized build reserves terabytes of
-# shadow memory and cannot run under any such limit.)
+# ever. It either runs and ends on Escape, or ends by itself and says why (here one line of
+# its own; elsewhere the system loader, or a library that aborts where no thread can be had,
+# may speak first). (A sanitized build reserves terabytes of shadow memory and cannot run
+# under any such limit.)
 space_case() { # limit in KiB
     new_case "address space of $1 KiB" 'Sectors\t5\r\n'
     start_x || return 1
@@ -210,8 +212,8 @@ space_case() { # limit in KiB
     said=$(grep -c . "$work/stderr" || true)
     if [ "$status" = running ]; then
         failed "the game waited for ever: $(cat "$work/stderr")"
-    elif [ "$status" != 0 ] && [ "$said" != 1 ]; then
-        failed "the game ended with $status, saying $said lines: $(cat "$work/stderr")"
+    elif [ "$status" != 0 ] && [ "$said" = 0 ]; then
+        failed "the game ended with $status, saying nothing"
     fi
     passed "ended with $status${main:+ after its window showed}: $(head -n 1 "$work/stderr")"
 }
