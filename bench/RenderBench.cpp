@@ -60,7 +60,7 @@ BENCHMARK(RenderSpinningWheel)
 // to the window at once, through the platform's backing store.
 void PaintMainWindow(benchmark::State& state) {
     TMainForm form;
-    form.Timer->stop();
+    form.Timer->SetEnabled(false);
     form.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     form.show();
     QApplication::processEvents();

@@ -15,7 +15,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +44,9 @@ TMainForm::TMainForm(QWidget* parent)
     mAbout = PopupMenu->addAction("About ...", this, &TMainForm::mAboutClick);
 
     // The timer runs only while the model has something to do: an idle game wakes nobody.
-    Timer = new QTimer(this);
-    Timer->setInterval(50);
-    connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+    Timer = new TTimer(this);
+    Timer->SetInterval(50);
+    Timer->OnTimer = [this] { TimerTimer(); };
 
     FormCreate();
 }
@@ -198,11 +197,11 @@ void TMainForm::TimerTimer() {
     FModel.Tick([] { PlaySoundAsync("clickfast.wav"); }, [this] { RepaintChanged(); });
     UpdateAccessibleState();
     // Further ticks would change nothing, not even the angle, until a key or new settings.
-    if (FModel.TickChangesNothing()) Timer->stop();
+    if (FModel.TickChangesNothing()) Timer->SetEnabled(false);
 }
 
 void TMainForm::WakeTimer() {
-    if (!Timer->isActive() && !FModel.TickChangesNothing()) Timer->start();
+    if (!Timer->Enabled() && !FModel.TickChangesNothing()) Timer->SetEnabled(true);
 }
 
 QString TMainForm::WheelName() const {

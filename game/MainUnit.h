@@ -5,6 +5,7 @@
 #include "game/ClockRandom.h"
 #include "model/WheelModel.h"
 #include "platform/Form.h"
+#include "platform/Timer.h"
 #include "settings/INIUnit.h"
 
 #include <QImage>
@@ -13,7 +14,6 @@
 
 class QAction;
 class QMenu;
-class QTimer;
 
 namespace gyrovant {
 
@@ -31,7 +31,7 @@ public:
     QAction* N1 = nullptr;
     QAction* mHelp = nullptr;
     QAction* mAbout = nullptr;
-    QTimer* Timer = nullptr;
+    TTimer* Timer = nullptr;
 
     void TimerTimer();
     // Paints at once what changed since the last frame.

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000))
             << "the accessibility bridge did not come up";
         Form = std::make_unique<TMainForm>();
-        Form->Timer->stop(); // ticks are driven by hand
+        Form->Timer->SetEnabled(false); // ticks are driven by hand
         Form->Model().Settings.Friction = 98;
         Form->show();
         Form->activateWindow();
@@ -44,7 +44,7 @@ protected:
         // The key wakes the timer, whenever it arrives; its own ticks would race the
         // hand-driven ones.
         ASSERT_TRUE(QTest::qWaitFor([this] { return Form->Model().Spinning; }, 5000));
-        Form->Timer->stop();
+        Form->Timer->SetEnabled(false);
     }
 
     std::unique_ptr<TMainForm> Form;

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         Hooks().PlaySound = [this](const std::string& name) { Sounds.push_back(name); };
         Form = std::make_unique<TMainForm>();
-        Form->Timer->stop(); // ticks are driven by hand
+        Form->Timer->SetEnabled(false); // ticks are driven by hand
         Form->Model().Settings.Friction = 98;
     }
     void TearDown() override { Form.reset(); }
@@ -102,7 +102,7 @@ TEST_F(MainFormTest, FirstPictureAfterTheStartUpDialogShowsTheChosenSettings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Form = std::make_unique<TMainForm>();
-        Form->Timer->stop();
+        Form->Timer->SetEnabled(false);
         Form->Model().Settings = c.stored;
         TSetupForm dialog(Form->Model().Settings);
         SetupForm = &dialog;
@@ -139,7 +139,7 @@ TEST_F(MainFormTest, FirstPictureAfterTheStartUpDialogShowsTheChosenSettings) {
 TEST_F(MainFormTest, TimerRunsOnlyWhileTheModelHasSomethingToDo) {
     {
         TMainForm fresh;
-        EXPECT_FALSE(fresh.Timer->isActive());
+        EXPECT_FALSE(fresh.Timer->Enabled());
     }
     Form->resize(500, 400);
     Form->show();
@@ -148,15 +148,15 @@ TEST_F(MainFormTest, TimerRunsOnlyWhileTheModelHasSomethingToDo) {
     TWheelModel& model = Form->Model();
     for (const char key : {'c', 'e'}) {
         Type(key);
-        ASSERT_TRUE(Form->Timer->isActive()) << key;
+        ASSERT_TRUE(Form->Timer->Enabled()) << key;
         TWheelModel always = model;
         int clicks = 0;
         const std::size_t soundsBefore = Sounds.size();
         int ticks = 0;
-        for (; Form->Timer->isActive() && ticks < 10000; ++ticks) {
+        for (; Form->Timer->Enabled() && ticks < 10000; ++ticks) {
             Form->TimerTimer();
         }
-        EXPECT_FALSE(Form->Timer->isActive()) << key;
+        EXPECT_FALSE(Form->Timer->Enabled()) << key;
         for (int tick = 0; tick < ticks + 1000; ++tick) {
             always.Tick([&] { ++clicks; }, {});
         }
@@ -170,7 +170,7 @@ TEST_F(MainFormTest, TimerRunsOnlyWhileTheModelHasSomethingToDo) {
     EXPECT_EQ(picture.pixelColor(picture.width() - 4, 20), QColor(0, 192, 192));
     // A key that starts no spin leaves the timer stopped.
     Type('0');
-    EXPECT_FALSE(Form->Timer->isActive());
+    EXPECT_FALSE(Form->Timer->Enabled());
 }
 
 TEST_F(MainFormTest, EscapeClosesTheWindowEvenDuringASpin) {
@@ -261,7 +261,7 @@ TEST_F(MainFormTest, EachFrameIsThePictureDrawnWhole) {
     };
     for (const char key : {'c', 'e'}) {
         Type(key);
-        for (int tick = 0; tick < 10000 && Form->Timer->isActive(); ++tick) {
+        for (int tick = 0; tick < 10000 && Form->Timer->Enabled(); ++tick) {
             Form->TimerTimer();
             checkFrame(tick);
         }
@@ -482,7 +482,7 @@ protected:
 
 TEST(MainFormFrameTest, DesignedSizeIsTheOuterFrame) {
     TFramedMainForm form;
-    form.Timer->stop();
+    form.Timer->SetEnabled(false);
     form.show();
     form.Framed = true;
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.ClientWidth() == 517; }));
