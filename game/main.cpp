@@ -64,9 +64,9 @@ std::string NoDisplayMessage() {
 // Qt goes on when it cannot start a thread (under an address-space limit), and then waits for
 // ever for what the thread was to do: connect to D-Bus, convert a share of an image. The game
 // ends instead, with one line, saving what the run has changed.
-bool EndIfNoThread(const QString& message) {
+void EndIfNoThread(const QString& message) {
     static const QLatin1String failure("QThread::start: Thread creation error");
-    if (!message.startsWith(failure)) return false;
+    if (!message.startsWith(failure)) return;
     QString reason = message.mid(failure.size()).trimmed();
     if (reason.startsWith('(') && reason.endsWith(')')) reason = reason.mid(1, reason.size() - 2);
     std::fprintf(stderr, "gyrovant: cannot start a thread: %s\n", qPrintable(reason));
@@ -79,7 +79,7 @@ bool EndIfNoThread(const QString& message) {
 QtMessageHandler QtMessages = nullptr;
 
 void GameMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (EndIfNoThread(message)) return;
+    EndIfNoThread(message);
     if (QtMessages != nullptr) QtMessages(type, context, message);
 }
 

@@ -34,26 +34,8 @@ failed() {
     failures=$((failures + 1))
 }
 
-# A private X server on a free display, with the screens given (default one 1280x1024).
 start_x() { # [screen options...]
-    local screens=("$@")
-    [ "${#screens[@]}" -gt 0 ] || screens=(-screen 0 1280x1024x24)
-    rm -f "$top/display"
-    Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$top/display" 2>/dev/null &
-    xpid=$!
-    for _ in $(seq 1 100); do
-        [ -s "$top/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$top/display" ] || { failed "Xvfb did not start"; return 1; }
-    DISPLAY=":$(cat "$top/display")"
-    export DISPLAY
-}
-
-stop_x() {
-    kill "$xpid" 2>/dev/null || true
-    wait "$xpid" 2>/dev/null || true
-    xpid=
+    start_private_x "$top" "$@" || { failed "Xvfb did not start"; return 1; }
 }
 
 # A folder of its own for the case, with the game, its click and the settings text given.
@@ -112,12 +94,12 @@ fsize_case() { # how
     start_x || return 1
     start_game "-f 1"
     local main
-    main=$(pass_new_game_dialog) || { failed "no window: $(cat "$work/stderr")"; stop_x; return 1; }
+    main=$(pass_new_game_dialog) || { failed "no window: $(cat "$work/stderr")"; stop_private_x; return 1; }
     # A spin makes clicks, so the sound library connects.
     xdotool windowfocus --sync "$main" key 3
     sleep 1
     quit_game "$main"
-    stop_x
+    stop_private_x
     [ "$status" = 0 ] || failed "the game ended with $status: $(cat "$work/stderr")"
     cmp -s "$work/gyrovant.ini" "$work/before.ini" || failed "the settings file changed"
     local left
@@ -165,19 +147,19 @@ silent_bus_case() { # name variable setup-function
     new_case "$1" 'Sectors\t5\r\n'
     start_x || return 1
     local address='' started=$SECONDS main
-    "$3" || { failed "the bus did not start"; stop_x; return 1; }
+    "$3" || { failed "the bus did not start"; stop_private_x; return 1; }
     export "$2=$address"
     start_game
     unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
     main=$(pass_new_game_dialog) || {
         failed "no window: $(cat "$work/stderr")"
-        stop_x
+        stop_private_x
         stop_buses
         return 1
     }
     echo "($case: the main window after $((SECONDS - started)) s)"
     quit_game "$main"
-    stop_x
+    stop_private_x
     stop_buses
     [ "$status" = 0 ] || failed "the game ended with $status: $(cat "$work/stderr")"
     grep -q $'^Sectors\t5\r$' "$work/gyrovant.ini" || failed "the settings were not saved"
@@ -208,7 +190,7 @@ space_case() { # limit in KiB
         main=$(find_main_window) || main=none
     fi
     quit_game "${main:-none}"
-    stop_x
+    stop_private_x
     said=$(grep -c . "$work/stderr" || true)
     if [ "$status" = running ]; then
         failed "the game waited for ever: $(cat "$work/stderr")"
@@ -239,7 +221,7 @@ if start_x -screen 0 800x600x24 -screen 1 1920x1080x24; then
     else
         failed "no window: $(cat "$work/stderr")"
     fi
-    stop_x
+    stop_private_x
 fi
 
 [ "$failures" -eq 0 ] || { echo "e2e-limits: $failures failure(s)" >&2; exit 1; }

@@ -28,28 +28,12 @@ fail() {
     echo "FAIL ($case): $*" >&2
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
     pid=
-    [ -n "$xpid" ] && stop_x
+    [ -n "$xpid" ] && stop_private_x
     return 1
 }
 
-# A private X server on a free display.
 start_x() {
-    rm -f "$top/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$top/display" 2>/dev/null &
-    xpid=$!
-    for _ in $(seq 1 100); do
-        [ -s "$top/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$top/display" ] || fail "Xvfb did not start" || return 1
-    DISPLAY=":$(cat "$top/display")"
-    export DISPLAY
-}
-
-stop_x() {
-    kill "$xpid" 2>/dev/null || true
-    wait "$xpid" 2>/dev/null || true
-    xpid=
+    start_private_x "$top" || fail "Xvfb did not start" || return 1
 }
 
 # Waits (at most 20 s) for the game to end.
@@ -102,12 +86,12 @@ run_case() { # case how [dialog]
     fi
     sleep 0.5
     if [ "$how" = display ]; then
-        stop_x
+        stop_private_x
     else
         kill "-$how" "$pid"
     fi
     wait_exit || { fail "the game did not end"; return 1; }
-    [ -n "$xpid" ] && stop_x
+    [ -n "$xpid" ] && stop_private_x
     local actual
     actual=$(tr -d '\r' <"$work/gyrovant.ini")
     [ "$actual" = "$expected" ] || { fail "settings file differs:"$'\n'"$actual"; return 1; }

@@ -52,17 +52,10 @@ failed() {
 }
 
 start_x() {
-    rm -f "$top/display"
-    Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$top/display" \
-        >"$top/xvfb.log" 2>&1 &
-    running+=("$!")
-    for _ in $(seq 1 100); do
-        [ -s "$top/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$top/display" ] || return 1
-    DISPLAY=":$(cat "$top/display")"
-    export DISPLAY
+    start_private_x "$top" -screen 0 "${screen_w}x${screen_h}x24"
+    local started=$?
+    running+=("$xpid")
+    return "$started"
 }
 
 start_bus() {

@@ -112,3 +112,30 @@ stop_running() {
     wait 2>/dev/null || true
     running=()
 }
+
+# Starts an X server of its own on a free display with the screens given (default one of
+# 1280 x 1024), its number written in <dir>/display. Exports DISPLAY and sets xpid; returns 1
+# when it does not start within 10 s.
+start_private_x() { # dir [screen options...]
+    local dir=$1
+    shift
+    local screens=("$@")
+    [ "${#screens[@]}" -gt 0 ] || screens=(-screen 0 1280x1024x24)
+    rm -f "$dir/display"
+    Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$dir/display" 2>/dev/null &
+    xpid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$dir/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$dir/display" ] || return 1
+    DISPLAY=":$(cat "$dir/display")"
+    export DISPLAY
+}
+
+# Stops the X server start_private_x started.
+stop_private_x() {
+    kill "$xpid" 2>/dev/null || true
+    wait "$xpid" 2>/dev/null || true
+    xpid=
+}
