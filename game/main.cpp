@@ -131,7 +131,13 @@ QIcon WheelIcon() {
 int main(int argc, char** argv) {
     using namespace gyrovant;
     AnswerInfoSwitches(argc, argv);
-    FitProcessLimits();
+    if (!FitProcessLimits()) {
+        std::fprintf(stderr,
+                     "gyrovant: the address-space limit (ulimit -v) is below the %lu MiB "
+                     "the game needs to start\n",
+                     MinAddressSpaceMiB);
+        return 1;
+    }
     // Qt's own options (-title, -geometry, -style, -reverse, -platform ...) are not the
     // player's: the application object sees only the program's name, and the arguments are
     // the program's alone. Qt's environment variables still reach it, but for a scale factor
